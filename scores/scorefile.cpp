@@ -1,0 +1,230 @@
+// Reads and writes score.dat, ranks a new score and holds the default rows.
+#include "scores/scorefile.h"
+
+#include <algorithm>
+
+namespace scores {
+
+const Table& defaultTable()
+{
+    // Rank 9 is the maker's notice; it has to fit the 129 px name label.
+    static const Table table = {{
+        {QStringLiteral("Rivuze vavovuvezuriz"), 200},
+        {QStringLiteral("presents"), 180},
+        {QStringLiteral("Tessala"), 160},
+        {QString(), 140},
+        {QString(), 120},
+        {QStringLiteral("Have fun !"), 100},
+        {QString(), 80},
+        {QString(), 60},
+        {QStringLiteral("(c) 2026 Rivuze"), 40},
+        {QStringLiteral("Rivuze vavovuvezuriz"), 20},
+    }};
+    return table;
+}
+
+namespace {
+
+// Windows-1252 at 0x80..0x9F. A zero marks the five undefined bytes, which map
+// to the C1 control of the same value instead.
+constexpr std::array<char16_t, 32> kHighTable = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+char encodeCodePoint(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    if (c >= 0x80 && c <= 0x9F)
+        return kHighTable[c - 0x80] == 0 ? static_cast<char>(c) : '?';
+    const auto it = std::find(kHighTable.begin(), kHighTable.end(), static_cast<char16_t>(c));
+    if (c <= 0xFFFF && it != kHighTable.end())
+        return static_cast<char>(0x80 + (it - kHighTable.begin()));
+    return '?';
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+struct Field {
+    QByteArrayView text;
+    bool quoted = false;
+};
+
+// Reads the field that starts at pos and moves pos past its terminator (a comma
+// or one line end: CR LF, LF or CR). Nothing when the data ends before the field
+// starts or a quote is never closed.
+//
+// The platform this file format comes from skips blank lines while it looks for
+// a number but reads a blank line as an empty text. Here a blank line is always
+// one empty field: where a score belongs that fails the load, rather than
+// quietly pairing names and scores from different lines.
+std::optional<Field> nextField(QByteArrayView bytes, qsizetype& pos)
+{
+    const qsizetype size = bytes.size();
+    while (pos < size && isBlank(bytes[pos]))
+        ++pos;
+    if (pos >= size)
+        return std::nullopt;
+
+    Field field;
+    if (bytes[pos] == '"') {
+        const qsizetype open = pos + 1;
+        qsizetype close = open;
+        while (close < size && bytes[close] != '"')
+            ++close;
+        if (close >= size)
+            return std::nullopt;
+        field.text = bytes.sliced(open, close - open);
+        field.quoted = true;
+        pos = close + 1;
+        // Whatever stands between the closing quote and the terminator is dropped.
+        while (pos < size && bytes[pos] != ',' && !isLineEnd(bytes[pos]))
+            ++pos;
+    } else {
+        const qsizetype start = pos;
+        while (pos < size && bytes[pos] != ',' && !isLineEnd(bytes[pos]))
+            ++pos;
+        qsizetype end = pos;
+        while (end > start && isBlank(bytes[end - 1]))
+            --end;
+        field.text = bytes.sliced(start, end - start);
+    }
+
+    if (pos < size) {
+        const char terminator = bytes[pos++];
+        if (terminator == '\r' && pos < size && bytes[pos] == '\n')
+            ++pos;
+    }
+    return field;
+}
+
+// A score is an optional sign and decimal digits, nothing else: no decimal
+// point, no blank inside, no quotes. Leading zeros are fine.
+std::optional<qint16> parseScore(const Field& field)
+{
+    if (field.quoted)
+        return std::nullopt;
+    QByteArrayView text = field.text;
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text = text.sliced(1);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    qint32 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > 32768)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > 32767)
+        return std::nullopt;
+    return static_cast<qint16>(value);
+}
+
+} // namespace
+
+QString decodeCp1252(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        if (u >= 0x80 && u <= 0x9F && kHighTable[u - 0x80] != 0)
+            text.append(QChar(kHighTable[u - 0x80]));
+        else
+            text.append(QChar(static_cast<char16_t>(u)));
+    }
+    return text;
+}
+
+QByteArray encodeCp1252(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    // By code point, so a character beyond the BMP becomes one '?', not two.
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            bytes.append('?');
+            ++i;
+        } else if (c.isSurrogate()) {
+            bytes.append('?');
+        } else {
+            bytes.append(encodeCodePoint(c.unicode()));
+        }
+    }
+    return bytes;
+}
+
+std::optional<Table> readScoreFile(QByteArrayView bytes)
+{
+    Table table;
+    qsizetype pos = 0;
+    for (Row& row : table) {
+        const auto name = nextField(bytes, pos);
+        if (!name)
+            return std::nullopt;
+        const auto scoreField = nextField(bytes, pos);
+        if (!scoreField)
+            return std::nullopt;
+        const auto score = parseScore(*scoreField);
+        if (!score)
+            return std::nullopt;
+        row.name = decodeCp1252(name->text);
+        row.score = *score;
+    }
+    return table;
+}
+
+QByteArray writeScoreFile(const Table& table)
+{
+    QByteArray bytes;
+    for (const Row& row : table) {
+        bytes += '"';
+        bytes += encodeCp1252(sanitizeName(row.name));
+        bytes += "\",";
+        bytes += QByteArray::number(row.score);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+std::optional<int> insertPosition(const std::array<qint16, kRows>& scores, qint16 curscore)
+{
+    std::optional<int> inspos;
+    for (int row = kRows - 1; row >= 0; --row) {
+        if (curscore < scores[static_cast<std::size_t>(row)])
+            break;
+        inspos = row;
+    }
+    return inspos;
+}
+
+Table insertRow(Table rows, int inspos, Row row)
+{
+    if (inspos < 0 || inspos >= kRows)
+        return rows;
+    for (int i = kRows - 1; i > inspos; --i)
+        rows[static_cast<std::size_t>(i)] = rows[static_cast<std::size_t>(i - 1)];
+    rows[static_cast<std::size_t>(inspos)] = std::move(row);
+    return rows;
+}
+
+QString sanitizeName(QString typed)
+{
+    typed.replace(QLatin1Char('"'), QLatin1Char('\''));
+    return typed;
+}
+
+} // namespace scores
