@@ -1,0 +1,130 @@
+// SDL2_mixer behind the sound facility, with the built-in beep for missing files.
+#include "shell/sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <numbers>
+
+namespace shell {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannel = 0;
+
+// A short soft beep as a complete WAV image, played in place of a missing file.
+QByteArray beepWav()
+{
+    const int samples = kRate * 180 / 1000;
+    QByteArray pcm(samples * 2, '\0');
+    for (int i = 0; i < samples; ++i) {
+        const double t = double(i) / kRate;
+        const double env = std::min(1.0, t / 0.005) * std::exp(-t * 14.0);
+        const double v = 0.45 * env * std::sin(2.0 * std::numbers::pi * 880.0 * t);
+        const auto s = static_cast<qint16>(std::lround(v * 32767.0));
+        pcm[2 * i] = char(s & 0xff);
+        pcm[2 * i + 1] = char((s >> 8) & 0xff);
+    }
+    auto le32 = [](QByteArray& b, quint32 v) { for (int k = 0; k < 4; ++k) b.append(char((v >> (8 * k)) & 0xff)); };
+    auto le16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xff)); b.append(char(v >> 8)); };
+    QByteArray wav("RIFF");
+    le32(wav, quint32(36 + pcm.size()));
+    wav.append("WAVEfmt ");
+    le32(wav, 16);
+    le16(wav, 1);
+    le16(wav, 1);
+    le32(wav, kRate);
+    le32(wav, kRate * 2);
+    le16(wav, 2);
+    le16(wav, 16);
+    wav.append("data");
+    le32(wav, quint32(pcm.size()));
+    wav.append(pcm);
+    return wav;
+}
+
+class SdlSound final : public Sound {
+public:
+    ~SdlSound() override
+    {
+        if (!opened_)
+            return;
+        Mix_HaltChannel(-1);
+        for (auto& [path, chunk] : chunks_)
+            Mix_FreeChunk(chunk);
+        if (beep_)
+            Mix_FreeChunk(beep_);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    bool open()
+    {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
+        // A small buffer keeps the delay from a press to its sound short.
+        if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 512) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        Mix_AllocateChannels(1);
+        const QByteArray wav = beepWav();
+        beep_ = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1);
+        opened_ = true;
+        return true;
+    }
+
+    void play(const QString& path, bool noDefault) override
+    {
+        Mix_Chunk* chunk = load(path);
+        if (!chunk && !noDefault)
+            chunk = beep_;
+        Mix_HaltChannel(kChannel);
+        if (chunk)
+            Mix_PlayChannel(kChannel, chunk, 0);
+    }
+
+private:
+    Mix_Chunk* load(const QString& path)
+    {
+        if (auto it = chunks_.find(path); it != chunks_.end())
+            return it->second;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return nullptr;
+        const QByteArray data = f.readAll();
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data.constData(), int(data.size())), 1);
+        if (chunk)
+            chunks_.emplace(path, chunk);
+        return chunk;
+    }
+
+    std::map<QString, Mix_Chunk*> chunks_;
+    Mix_Chunk* beep_ = nullptr;
+    bool opened_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Sound> openSound(void (*note)(const char*))
+{
+    auto sound = std::make_unique<SdlSound>();
+    if (sound->open())
+        return sound;
+    // No device: SDL's dummy driver keeps the mixer's timing without output.
+    if (note)
+        note("no audio device could be opened; the game runs silently");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sound = std::make_unique<SdlSound>();
+    if (sound->open())
+        return sound;
+    return std::make_unique<NullSound>();
+}
+
+}  // namespace shell
