@@ -1,6 +1,8 @@
 // The test platform and board fixture.
 #include "tests/fixture.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace testing_support {
@@ -28,6 +30,13 @@ void BoardTest::press(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers 
 void BoardTest::click(QWidget* w, Qt::MouseButton button) { press(w, button); }
 
 void BoardTest::move(QWidget* w, QPoint pos) { QTest::mouseMove(w, pos.isNull() ? w->rect().center() : pos); }
+
+void BoardTest::hover(QWidget* w)
+{
+    const QPointF local(1, 1);
+    QMouseEvent e(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
 
 void BoardTest::pressBoardAt(QPoint boardPos, Qt::MouseButton button)
 {

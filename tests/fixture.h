@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
+
 namespace testing_support {
 
 struct PlayedSound {
@@ -101,6 +105,8 @@ protected:
     void press(QWidget* w, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = Qt::NoModifier, QPoint pos = {});
     void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton);
     void move(QWidget* w, QPoint pos = {});
+    // A pointer move reported to this very widget, whatever lies above it.
+    void hover(QWidget* w);
     // A press at a point of the board: reaches whatever control lies on top there.
     void pressBoardAt(QPoint boardPos, Qt::MouseButton button = Qt::LeftButton);
     void moveBoardAt(QPoint boardPos);
