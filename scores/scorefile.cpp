@@ -58,10 +58,12 @@ struct Field {
 // or one line end: CR LF, LF or CR). Nothing when the data ends before the field
 // starts or a quote is never closed.
 //
-// The platform this file format comes from skips blank lines while it looks for
-// a number but reads a blank line as an empty text. Here a blank line is always
-// one empty field: where a score belongs that fails the load, rather than
-// quietly pairing names and scores from different lines.
+// The sequential-file reader of the platform this format comes from skips
+// blank lines while it looks for the next number (and, in some versions, the
+// next text). Here a blank line is always one empty field: an empty name where
+// a name belongs, a failed load where a score belongs. A stray blank line thus
+// fails the load rather than quietly pairing names and scores from different
+// lines.
 std::optional<Field> nextField(QByteArrayView bytes, qsizetype& pos)
 {
     const qsizetype size = bytes.size();
