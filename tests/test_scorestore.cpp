@@ -143,6 +143,12 @@ TEST_F(ScoreStoreTest, LoadFailsOnMissingOrDamagedFile)
     writeFile(store.path(), "\"A\",1\r\n");
     EXPECT_FALSE(store.load());
     EXPECT_EQ(readAll(store.path()), QByteArray("\"A\",1\r\n")) << "load must not repair the file";
+
+    // A score.dat that cannot be read as a file at all.
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("other/score.dat")));
+    const ScoreStore unreadable(root.filePath(QStringLiteral("other")), dataHome());
+    ASSERT_EQ(unreadable.path(), root.filePath(QStringLiteral("other/score.dat")));
+    EXPECT_FALSE(unreadable.load());
 }
 
 TEST_F(ScoreStoreTest, SaveThenLoadInTheProgramFolder)
