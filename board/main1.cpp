@@ -158,6 +158,21 @@ void main1::paintEvent(QPaintEvent* e)
         p.drawPixmap(r, board_, r);
 }
 
+void main1::showEvent(QShowEvent*)
+{
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        emit Form_Resize();
+    }
+}
+
+void main1::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        emit Form_Resize();
+}
+
 void main1::mousePressEvent(QMouseEvent* e) { menu_->Form_MouseDown(shell::mouseArgs(e)); }
 
 void main1::mouseMoveEvent(QMouseEvent* e) { menu_->Form_MouseMove(shell::mouseArgs(e)); }

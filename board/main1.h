@@ -67,7 +67,13 @@ public:
     // Sets a ball and its reflection together: shown is at rest (dim), hidden is bright.
     void setBallAtRest(int index, bool atRest);
 
+signals:
+    // Raised when the window is first shown and whenever its window state changes.
+    void Form_Resize();
+
 protected:
+    void showEvent(class QShowEvent* e) override;
+    void changeEvent(class QEvent* e) override;
     void paintEvent(class QPaintEvent* e) override;
     void mousePressEvent(class QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -78,6 +84,7 @@ private:
     shell::Services& services_;
     shell::displaymodule& display_;
     QPixmap board_;
+    bool shownOnce_ = false;
     std::unique_ptr<game::Game> game_;
     std::unique_ptr<board::Menu> menu_;
     std::unique_ptr<board::Attract> attract_;
