@@ -2,6 +2,7 @@
 #include "board/main1.h"
 #include "shell/displaymodule.h"
 #include "shell/platform.h"
+#include "shell/screen.h"
 
 #include <QApplication>
 
@@ -28,11 +29,11 @@ int main(int argc, char** argv)
     shell::ClockRandom random;
     shell::QtMessages messages(clock);
     shell::ExitProgram end;
-    shell::FixedDisplay display(QSize(800, 600));
+    std::unique_ptr<shell::Display> display = shell::openPlatformDisplay();
     shell::ProcessLauncher launcher;
-    shell::Services services{clock, *sound, random, messages, end, display, launcher, shell::programFolder(),
+    shell::Services services{clock, *sound, random, messages, end, *display, launcher, shell::programFolder(),
                              shell::userDataHome()};
-    shell::displaymodule displayModule(display);
+    shell::displaymodule displayModule(*display);
 
     main1 board(services, displayModule);
     board.show();
