@@ -254,10 +254,10 @@ void paintGem(QPainter& p)
         facet << outer[k] << outer[k1] << table[k1] << table[k];
         const QPointF mid = (outer[k] + outer[k1]) / 2.0 - c;
         const double facing = std::cos(std::atan2(mid.y(), mid.x()) - lightAngle);
-        const double shade = 0.55 + 0.55 * facing;
+        const double shade = 0.5 + 0.5 * facing;
         QLinearGradient fg((outer[k] + outer[k1]) / 2.0, (table[k] + table[k1]) / 2.0);
-        fg.setColorAt(0, scaled(base, 0.35 + 0.5 * shade));
-        fg.setColorAt(1, scaled(base.lighter(130), 0.45 + 0.6 * shade));
+        fg.setColorAt(0, scaled(base, 0.25 + 0.95 * shade));
+        fg.setColorAt(1, scaled(base.lighter(135), 0.35 + 0.95 * shade));
         p.setBrush(fg);
         p.drawPolygon(facet);
     }
@@ -293,8 +293,21 @@ QImage reflectionLayer(bool dim)
         clip.addRect(r);
         p.save();
         p.setClipPath(clip.intersected(gem));
-        p.setOpacity(0.92);
-        paintGlossyBall(p, r, rgb(layout::kBallColour[static_cast<size_t>(i)]));
+        // The ball's light glows inside the stone around its small mirrored image.
+        const QColor colour = rgb(layout::kBallColour[static_cast<size_t>(i)]);
+        QRadialGradient glow(r.center(), std::max(r.width(), r.height()) / 2.0);
+        QColor inner = colour.lighter(130);
+        inner.setAlpha(170);
+        QColor outer = colour;
+        outer.setAlpha(0);
+        glow.setColorAt(0.5, inner);
+        glow.setColorAt(1.0, outer);
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(r);
+        p.setOpacity(0.88);
+        paintGlossyBall(p, r.adjusted(r.width() * 0.14, r.height() * 0.14, -r.width() * 0.14, -r.height() * 0.14),
+                        colour);
         p.restore();
     }
     p.end();
