@@ -278,22 +278,18 @@ void paintGem(QPainter& p)
     p.drawPolygon(outer);
 }
 
-// Each ball shows as a small glossy spot in its own corner of the gem.
-QImage reflectionLayer(bool dim)
+// Each ball shows as a small glossy image in its own corner of the gem, with its light glowing around it.
+void paintReflections(QPainter& p)
 {
-    QImage img = layer(layout::kBoardWidth, layout::kBoardHeight);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath gem;
     gem.addPolygon(gemOutline());
     gem.closeSubpath();
     for (int i = 0; i < layout::kBallCount; ++i) {
-        const QRectF r = QRectF(qrect(layout::kReflection[static_cast<size_t>(i)])).adjusted(2, 2, -2, -2);
+        const QRectF r = QRectF(qrect(layout::kReflection[static_cast<size_t>(i)])).adjusted(1, 1, -1, -1);
         QPainterPath clip;
         clip.addRect(r);
         p.save();
         p.setClipPath(clip.intersected(gem));
-        // The ball's light glows inside the stone around its small mirrored image.
         const QColor colour = rgb(layout::kBallColour[static_cast<size_t>(i)]);
         QRadialGradient glow(r.center(), std::max(r.width(), r.height()) / 2.0);
         QColor inner = colour.lighter(130);
@@ -306,11 +302,20 @@ QImage reflectionLayer(bool dim)
         p.setBrush(glow);
         p.drawEllipse(r);
         p.setOpacity(0.88);
-        paintGlossyBall(p, r.adjusted(r.width() * 0.14, r.height() * 0.14, -r.width() * 0.14, -r.height() * 0.14),
+        paintGlossyBall(p, r.adjusted(r.width() * 0.17, r.height() * 0.17, -r.width() * 0.17, -r.height() * 0.17),
                         colour);
         p.restore();
     }
-    p.end();
+}
+
+QImage reflectionLayer(bool dim)
+{
+    QImage img = layer(layout::kBoardWidth, layout::kBoardHeight);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        paintReflections(p);
+    }
     if (dim) {
         for (int y = 0; y < img.height(); ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -520,7 +525,7 @@ const QImage& boardBase()
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, true);
         paintScreen(p);
-        p.drawImage(0, 0, smokeLayer(1301u, 0.85, 95.0));
+        p.drawImage(0, 0, smokeLayer(1301u, 0.72, 95.0));
         paintStand(p);
         paintTitle(p);
         paintScoreBox(p, layout::kScoreBox1, QStringLiteral("PLAYER 1"));
@@ -582,17 +587,7 @@ QImage paintIcon(int width, int height)
         p.scale(s, s);
         p.translate(-gem.center());
         paintGem(p);
-        QPainterPath gemPath;
-        gemPath.addPolygon(gemOutline());
-        for (int i = 0; i < layout::kBallCount; ++i) {
-            const QRectF r = QRectF(qrect(layout::kReflection[static_cast<size_t>(i)])).adjusted(1, 1, -1, -1);
-            QPainterPath clip;
-            clip.addRect(r);
-            p.save();
-            p.setClipPath(clip.intersected(gemPath));
-            paintGlossyBall(p, r, rgb(layout::kBallColour[static_cast<size_t>(i)]));
-            p.restore();
-        }
+        paintReflections(p);
     }
     return big.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32);
