@@ -47,10 +47,19 @@ bool writeSounds(const QString& dir)
     return true;
 }
 
+// The offscreen platform's complaint about a missing runtime folder is noise in a build log.
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtFatalMsg && message.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    std::fprintf(stderr, "tessala_assetgen: %s\n", qPrintable(message));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(quietHandler);
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 || (args[1] != QLatin1String("--art") && args[1] != QLatin1String("--sounds"))) {

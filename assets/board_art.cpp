@@ -302,7 +302,7 @@ void paintReflections(QPainter& p)
         p.setBrush(glow);
         p.drawEllipse(r);
         p.setOpacity(0.88);
-        paintGlossyBall(p, r.adjusted(r.width() * 0.17, r.height() * 0.17, -r.width() * 0.17, -r.height() * 0.17),
+        paintGlossyBall(p, r.adjusted(r.width() * 0.11, r.height() * 0.11, -r.width() * 0.11, -r.height() * 0.11),
                         colour);
         p.restore();
     }
@@ -486,6 +486,24 @@ void paintScoreBox(QPainter& p, const layout::Rect& box, const QString& caption)
     paintEngraved(p, caption, QPointF(r.center().x() + 0.5, r.bottom() + 11.0));
 }
 
+// Engraved vent slots fill the gap between HI-SCORE and EXIT in the right-hand column.
+void paintVents(QPainter& p)
+{
+    const int left = layout::kHiscoreButton.x + 8, right = layout::kHiscoreButton.right() - 8;
+    const int top = layout::kHiscoreButton.bottom() + 18, bottom = layout::kExitButton.y - 18;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (int y = top; y + 4 <= bottom; y += 9) {
+        const QRectF slot(left, y, right - left, 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xF0, 0xF4, 0xFC, 150));
+        p.drawRoundedRect(slot.translated(0, 1), 2, 2);
+        p.setBrush(QColor(0x12, 0x16, 0x24, 220));
+        p.drawRoundedRect(slot, 2, 2);
+    }
+    p.restore();
+}
+
 void paintTitle(QPainter& p)
 {
     const QFont font = face(QStringLiteral("DejaVu Serif"), 78, QFont::Bold, true);
@@ -533,6 +551,7 @@ const QImage& boardBase()
         paintMenuButton(p, layout::kStartButton, QStringLiteral("START"), false, nullptr);
         paintMenuButton(p, layout::kHiscoreButton, QStringLiteral("HI-SCORE"), false, nullptr);
         paintMenuButton(p, layout::kExitButton, QStringLiteral("EXIT"), false, nullptr);
+        paintVents(p);
         return img;
     }();
     return base;

@@ -72,9 +72,8 @@ void paintGlassBubble(QPainter& p, QPointF c, double r, const QColor& colour, do
 }
 
 // The shared ground of the about and high-score panels: dark purple, dim glassy balls and smoke.
-QImage panelBackdrop(std::uint64_t seed)
+QImage panelBackdrop(int w, int h, std::uint64_t seed)
 {
-    const int w = layout::kScorePictureWidth, h = layout::kScorePictureHeight;
     QImage img(w, h, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -112,7 +111,7 @@ void paintPanelBorder(QImage& img)
 
 QImage paintAbout()
 {
-    QImage img = panelBackdrop(0xAB0057);
+    QImage img = panelBackdrop(layout::kEnvAbout.w, layout::kEnvAbout.h, 0xAB0057);
     const QRect title = qrect(layout::kAboutLabel1);
     const QRect credits = qrect(layout::kAboutLabel2);
     calmDown(img, {title.adjusted(-8, -6, 8, 6), credits.adjusted(-10, -8, 10, 8)}, QColor(0x12, 0x02, 0x18, 170), 8);
@@ -131,7 +130,7 @@ QImage paintAbout()
 
 QImage paintScoreTable()
 {
-    QImage img = panelBackdrop(0x5C0BE);
+    QImage img = panelBackdrop(layout::kScorePictureWidth, layout::kScorePictureHeight, 0x5C0BE);
     QRect rows(16, layout::scoreNameLabel(0).y, layout::scoreValueLabel(0).right() - 16,
                layout::scoreNameLabel(9).bottom() - layout::scoreNameLabel(0).y);
     calmDown(img, {rows.adjusted(-8, -8, 8, 8)}, QColor(0x12, 0x02, 0x18, 170), 8);

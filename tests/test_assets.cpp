@@ -59,7 +59,7 @@ TEST(Art, EveryPictureLoadsAtItsSize)
         {"onenorm", 90, 27}, {"onelit", 90, 27}, {"twonorm", 90, 27}, {"twolit", 90, 27},
         {"icon", kIconWidth, kIconHeight}, {"icon48", 48, 48}, {"icon64", 64, 64}, {"icon128", 128, 128},
         {"icon256", 256, 256},
-        {"about", 256, 384}, {"scoretable", kScorePictureWidth, kScorePictureHeight},
+        {"about", kEnvAbout.w, kEnvAbout.h}, {"scoretable", kScorePictureWidth, kScorePictureHeight},
         {"splash", kIntro.w, kIntro.h}, {"endpage", kEndPageWidth, kEndPageHeight},
         {"linkcursor", kCursorSize, kCursorSize},
     };
