@@ -118,9 +118,9 @@ QImage paintAbout()
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, true);
-        paintMonogram(p, QRectF(12, 10, 70, 70), QColor(0xFF, 0xE8, 0xA0), QColor(0x70, 0x48, 0x10), true);
+        paintMonogram(p, QRectF(14, 6, 64, 64), QColor(0xFF, 0xE8, 0xA0), QColor(0x70, 0x48, 0x10), true);
         const QFont small = face(QStringLiteral("DejaVu Sans"), 9, QFont::Bold);
-        const QPainterPath word = centredTextPath(QStringLiteral("RIVUZE"), small, QPointF(47, 88));
+        const QPainterPath word = centredTextPath(QStringLiteral("RIVUZE"), small, QPointF(46, 77));
         p.fillPath(word.translated(1, 1), QColor(0x08, 0x00, 0x0C, 200));
         p.fillPath(word, QColor(0xE4, 0xD8, 0xF4));
     }
