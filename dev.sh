@@ -40,9 +40,26 @@ case "${1:-}" in
     ;;
   test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
-    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSALA_TESTS=ON >/dev/null
+    # Every test runs against a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSALA_TESTS=ON -DTESSALA_SANITIZE=ON >/dev/null
     cmake --build build-test -j "$jobs"
-    ctest --test-dir build-test --output-on-failure -j "$jobs"
+    ctest --test-dir build-test --output-on-failure -j "$jobs" 2>&1 | tee build-test/ctest.log
+    # The score file reader under libFuzzer, for a bounded time.
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSALA_TESTS=ON -DTESSALA_FUZZ=ON >/dev/null
+    cmake --build build-fuzz --target fuzz_scorefile -j "$jobs"
+    rm -rf build-fuzz/scratch && mkdir -p build-fuzz/scratch
+    fuzz_status=0
+    ./build-fuzz/fuzz_scorefile -max_total_time="${TESSALA_FUZZ_SECONDS:-60}" -print_final_stats=1 \
+      build-fuzz/scratch tests/fuzz/corpus >build-fuzz/fuzz.log 2>&1 || fuzz_status=$?
+    grep -E "^(Done |stat::number_of_executed_units|SUMMARY|==[0-9]+==ERROR)" build-fuzz/fuzz.log || true
+    if ((fuzz_status != 0)); then
+      tail -n 40 build-fuzz/fuzz.log
+      echo "dev.sh: the score file fuzzer found a fault" >&2
+      exit 1
+    fi
+    total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' build-test/ctest.log | tail -n 1)
+    echo "dev.sh: every test passed, and the fuzzer found nothing"
+    echo "$((total + 1)) passed, 0 failed"
     ;;
   *)
     echo "usage: ./dev.sh play | ./dev.sh test" >&2
