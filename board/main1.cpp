@@ -8,6 +8,8 @@
 #include "board/menu.h"
 #include "game/game.h"
 #include "game/reveal.h"
+#include "scores/panelmenu.h"
+#include "scores/scoretable.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -108,11 +110,24 @@ main1::main1(shell::Services& services, shell::displaymodule& display)
     attract_ = std::make_unique<board::Attract>(*this);
     about_ = std::make_unique<board::About>(*this);
     reveal_ = std::make_unique<game::Reveal>(*this);
+    panelMenu_ = std::make_unique<scores::PanelMenu>(*this);
 
     Form_Load();
 }
 
 main1::~main1() = default;
+
+scores::scoretable& main1::scoretable()
+{
+    if (!scoretable_) {
+        // Held before its load runs, so that whatever the load's message box lets through
+        // finds this panel instead of making a second one.
+        scoretable_ = std::make_unique<scores::scoretable>(
+            services_, std::make_unique<scores::ScoreStore>(services_.folder, services_.dataHome), *this);
+        scoretable_->Form_Load();
+    }
+    return *scoretable_;
+}
 
 void main1::setBallAtRest(int index, bool atRest)
 {

@@ -21,6 +21,10 @@ class Menu;
 class Attract;
 class About;
 }  // namespace board
+namespace scores {
+class scoretable;
+class PanelMenu;
+}  // namespace scores
 
 // The board: 800 x 600, borderless, at the screen's top-left corner. Its controls are public
 // members named as the game's handlers know them; each subsystem connects its own handlers.
@@ -35,6 +39,12 @@ public:
     board::Menu& menu() { return *menu_; }
     board::Attract& attract() { return *attract_; }
     board::About& about() { return *about_; }
+
+    // The high-score panel, created and loaded on its first use. Asking whether it is shown is
+    // a use too, so a missing score file is reported at that moment.
+    scores::scoretable& scoretable();
+    // The panel only if something has used it already.
+    scores::scoretable* loadedScoretable() { return scoretable_.get(); }
 
     // Balls, by ball number minus one, and their reflections on the gem.
     game::BallControl *bouler, *boulev, *bouleb, *boulej;
@@ -90,4 +100,6 @@ private:
     std::unique_ptr<board::Attract> attract_;
     std::unique_ptr<board::About> about_;
     std::unique_ptr<game::Reveal> reveal_;
+    std::unique_ptr<scores::PanelMenu> panelMenu_;
+    std::unique_ptr<scores::scoretable> scoretable_;
 };
