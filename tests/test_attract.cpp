@@ -2,6 +2,9 @@
 #include "board/attract.h"
 #include "tests/fixture.h"
 
+#include <QApplication>
+#include <QPaintEvent>
+
 using board::Pace;
 using testing_support::BoardTest;
 
@@ -181,6 +184,46 @@ TEST_F(Attract, TheFirstTickOnlyEverTouchesTheBallItLit)
     EXPECT_TRUE(bright(3)) << "the tick returns to rest only the ball it lit itself";
     EXPECT_EQ(board().attract().animfrom, 1);
     EXPECT_EQ(board().attract().animto, 2);
+}
+
+// Records what the board itself repaints.
+class PaintProbe : public QObject {
+public:
+    QRegion painted;
+    int events = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(e)->region();
+            ++events;
+        }
+        return false;
+    }
+};
+
+TEST_F(Attract, ATickRepaintsOnlyTheTwoBallsItChanges)
+{
+    QApplication::processEvents();  // the first full painting of the board
+    PaintProbe probe;
+    board().installEventFilter(&probe);
+    auto area = [&](int n) {
+        return QRegion(board().balls[std::size_t(n - 1)]->geometry()) + board().reflets[std::size_t(n - 1)]->geometry();
+    };
+    for (int tick = 1; tick <= 40; ++tick) {  // through the fastest pace
+        probe.painted = {};
+        probe.events = 0;
+        nextTick();
+        QApplication::processEvents();
+        const int lit = (tick - 1) % 4 + 1;
+        const int before = tick == 1 ? 1 : (tick - 2) % 4 + 1;
+        ASSERT_GT(probe.events, 0) << "the board repaints under the balls that changed, tick " << tick;
+        const QRegion allowed = area(lit) + area(before);
+        EXPECT_TRUE((probe.painted - allowed).isEmpty())
+            << "tick " << tick << " repainted " << probe.painted.boundingRect().x() << "," << probe.painted.boundingRect().y()
+            << " " << probe.painted.boundingRect().width() << "x" << probe.painted.boundingRect().height();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Idle cost of the board: CPU share and peak memory over one full swing of the attract animation.
+#
+#   bench/idle-cpu.sh [--settle S] [--build-dir DIR] [PROGRAM]
+#
+# Runs PROGRAM (default: a release build in DIR, default <checkout>/build-release, built when
+# missing or out of date) on a private Xvfb at 800x600, waits S seconds (default 4) for the
+# splash to pass and the board to come up, then samples the process for 23.625 s, the length of
+# one swing from the slowest pace to the fastest and back, so every pace is counted once.
+# Prints the CPU time used as a share of one core, and the peak resident memory (VmHWM).
+# Needs Xvfb. Sound goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise.
+set -euo pipefail
+
+cycle=23.625
+settle=4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=$here/build-release
+program=
+
+while (($#)); do
+  case $1 in
+    --settle) settle=${2:?--settle needs seconds}; shift 2 ;;
+    --build-dir) build_dir=${2:?--build-dir needs a folder}; shift 2 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "idle-cpu: unknown option $1" >&2; exit 2 ;;
+    *) program=$1; shift ;;
+  esac
+done
+
+if [[ -z $program ]]; then
+  if [[ ! -f $build_dir/CMakeCache.txt ]]; then
+    cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALA_TESTS=OFF >/dev/null
+  fi
+  cmake --build "$build_dir" --target tessala >/dev/null
+  program=$build_dir/tessala
+fi
+[[ -x $program ]] || { echo "idle-cpu: $program is not a program" >&2; exit 2; }
+command -v Xvfb >/dev/null || { echo "idle-cpu: Xvfb is needed" >&2; exit 2; }
+
+scratch=$(mktemp -d)
+for n in $(seq 150 199); do [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break; done
+Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+pid=
+cleanup() {
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+
+# A runtime folder of its own, so a copy of the game already running elsewhere does not make
+# this one refuse to start.
+mkdir -m 700 "$scratch/run"
+DISPLAY=:$n XDG_RUNTIME_DIR=$scratch/run SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
+  "$program" >"$scratch/log" 2>&1 &
+pid=$!
+
+hz=$(getconf CLK_TCK)
+# utime + stime of the program and of every process it started, in clock ticks.
+cpu_ticks() {
+  local total=0 p stat rest ppid
+  declare -A parent=()
+  for stat in /proc/[0-9]*/stat; do
+    { rest=$(<"$stat"); } 2>/dev/null || continue
+    rest=${rest##*) }
+    read -r _ ppid _ <<<"$rest"
+    parent[${stat//[^0-9]/}]=$ppid
+  done
+  for p in "${!parent[@]}"; do
+    local q=$p
+    while [[ -n $q && $q != 0 && $q != 1 && $q != "$pid" ]]; do q=${parent[$q]:-}; done
+    [[ $q == "$pid" ]] || continue
+    { rest=$(<"/proc/$p/stat"); } 2>/dev/null || continue
+    rest=${rest##*) }
+    # After the command name: state is field 3, utime field 14 and stime field 15.
+    read -r -a f <<<"$rest"
+    total=$((total + f[11] + f[12]))
+  done
+  echo "$total"
+}
+alive() { kill -0 "$pid" 2>/dev/null || { echo "idle-cpu: the program ended early: $(tail -n 3 "$scratch/log")" >&2; exit 1; }; }
+
+sleep "$settle"
+alive
+t0=$(date +%s.%N) c0=$(cpu_ticks)
+sleep "$cycle"
+alive
+t1=$(date +%s.%N) c1=$(cpu_ticks)
+hwm=$(awk '/^VmHWM:/ {print $2, $3}' "/proc/$pid/status")
+
+awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v hwm="$hwm" -v prog="$program" 'BEGIN {
+  wall = t1 - t0
+  printf "program:  %s\n", prog
+  printf "window:   %.3f s (one swing of the attract animation)\n", wall
+  printf "cpu:      %.2f s, %.2f %% of one core\n", c / hz, 100 * c / hz / wall
+  printf "peak rss: %s\n", hwm
+}'
