@@ -1,0 +1,51 @@
+# EXIT shows the exit page centred on the restored desktop; its link runs the desktop's opener
+# (a stand-in first on PATH, in a folder with a space) with the address as its one argument
+# and the program ends; "Quitter" ends it without opening anything.
+source "$(dirname "$0")/lib.sh"
+start_x 1024x768
+opener_dir="$work/bin dir"
+mkdir -p "$opener_dir"
+export OPENER_ARGS=$work/opener-args
+cat >"$opener_dir/xdg-open" <<'SH'
+#!/bin/sh
+printf '%s\n' "$#" "$@" >"$OPENER_ARGS.part" && mv "$OPENER_ARGS.part" "$OPENER_ARGS"
+SH
+chmod +x "$opener_dir/xdg-open"
+export PATH="$opener_dir:$PATH"
+
+# page: the exit page's place on the 1024 x 768 desktop, centred.
+page_x=$(((1024 - 382) / 2)) page_y=$(((768 - 262) / 2))
+
+run_to_exit_page() {
+  start_program
+  wait_for_window "$pid" "0,0 800x600" 4500 >/dev/null
+  xdotool mousemove 748 522
+  sleep 0.3
+  xdotool click 1
+  page=$(wait_for_window "$pid" "$page_x,$page_y 382x262" 3000)
+  [[ $(window_name "$page") == "..o0O Tessala O0o.." ]] || fail "exit page title: $(window_name "$page")"
+  [[ $(screen_size) == 1024x768 ]] || fail "the desktop is at $(screen_size), not restored"
+  sleep 0.2
+  [[ $(shown_windows "$pid") == "$page" ]] || fail "the board or another window is still shown"
+}
+
+run_to_exit_page
+xdotool mousemove $((page_x + 80 + 104)) $((page_y + 144 + 14))
+sleep 0.2
+xdotool click 1
+status=$(wait_for_exit "$pid" 3000)
+[[ $status == 0 ]] || fail "the program ended with status $status after the link"
+for _ in $(seq 150); do [[ -e $OPENER_ARGS ]] && break; sleep 0.02; done
+[[ -e $OPENER_ARGS ]] || fail "the opener was not run"
+[[ $(cat "$OPENER_ARGS") == $'1\nhttps://rivuze.example.org/' ]] || fail "the opener got: $(cat "$OPENER_ARGS")"
+rm -f "$OPENER_ARGS"
+
+run_to_exit_page
+xdotool mousemove $((page_x + 80 + 104)) $((page_y + 208 + 12))
+sleep 0.2
+xdotool click 1
+status=$(wait_for_exit "$pid" 3000)
+[[ $status == 0 ]] || fail "the program ended with status $status after Quitter"
+sleep 0.3
+[[ ! -e $OPENER_ARGS ]] || fail "Quitter ran the opener"
+note "PASS"
