@@ -1,5 +1,10 @@
 // Which menu items are enabled, and whether the attract animation runs, after each event that changes them.
+#include "scores/scorefile.h"
+#include "scores/scoretable.h"
 #include "tests/fixture.h"
+
+#include <QFile>
+#include <QTest>
 
 using testing_support::BoardTest;
 
@@ -7,12 +12,16 @@ namespace {
 
 class MenuStates;
 
+enum class Panel { none, about, scores, both };  // which panel is open
+
 struct Expected {
     bool playlit, hiscorelit, aboutlit, anim;
+    Panel open = Panel::none;
     friend bool operator==(const Expected&, const Expected&) = default;
     friend void PrintTo(const Expected& e, std::ostream* os)
     {
-        *os << "START " << e.playlit << ", HI-SCORE " << e.hiscorelit << ", about " << e.aboutlit << ", anim " << e.anim;
+        *os << "START " << e.playlit << ", HI-SCORE " << e.hiscorelit << ", about " << e.aboutlit << ", anim " << e.anim
+            << ", open panel " << int(e.open);
     }
 };
 
@@ -27,12 +36,26 @@ class MenuStates : public BoardTest, public ::testing::WithParamInterface<Row> {
 public:
     using BoardTest::advance;
     using BoardTest::p;
+    using BoardTest::board;
+    using BoardTest::press;
+    using BoardTest::pressBall;
     using BoardTest::pressBoardAt;
+
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        // The usual table, lowest score 20, so the panel loads without a message.
+        QFile f(p.folder.path() + QStringLiteral("/score.dat"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(scores::writeScoreFile(scores::defaultTable()));
+    }
 
     Expected now()
     {
+        const bool about = !board().envabout->isHidden();
+        const bool scores = board().loadedScoretable() && !board().loadedScoretable()->isHidden();
         return {board().playlit->isEnabled(), board().hiscorelit->isEnabled(), board().aboutlit->isEnabled(),
-                board().anim->isEnabled()};
+                board().anim->isEnabled(), about && scores ? Panel::both : about ? Panel::about : scores ? Panel::scores : Panel::none};
     }
     void pressItem(QPoint at)
     {
@@ -53,6 +76,33 @@ public:
         ASSERT_TRUE(game().yourturn);
     }
     QPoint inAbout(QPoint local) const { return board_->envabout->geometry().topLeft() + local; }
+    void pressHiscore() { pressItem({750, 420}); }
+    scores::scoretable& panel() { return board().scoretable(); }
+    void waitForInput()
+    {
+        for (int i = 0; i < 300 && (board().Timer1->isEnabled() || board().offbut->isEnabled() || board().launch->isEnabled()); ++i)
+            advance(100);
+        ASSERT_TRUE(game().yourturn);
+    }
+    // A game on red balls only: 'r' presses red (right), 'w' presses green (wrong, the end).
+    void play(int players, const std::string& presses)
+    {
+        if (game().nbplayers != players)
+            pressModeButton();
+        p.random.pushBalls(std::vector<int>(presses.size(), 1));
+        pressStart();
+        for (char c : presses) {
+            waitForInput();
+            pressBall(c == 'r' ? 1 : 2);
+        }
+    }
+    // Player 1 ends a one-player game with 30 points and is asked for a name.
+    void reachTheNamePrompt()
+    {
+        play(1, "rrrw");
+        ASSERT_FALSE(board().scoreget->isHidden());
+    }
+    void enterName() { QTest::keyClick(board().scoreget, Qt::Key_Return); }
 
     static void nothing(MenuStates&) {}
 };
@@ -81,7 +131,7 @@ const Row kRows[] = {
          t.advance(500);
      },
      [](MenuStates& t) { t.pressModeButton(); }, {true, false, false, false}},
-    {"about_opened", MenuStates::nothing, [](MenuStates& t) { t.pressQuestionMark(); }, {false, false, true, false}},
+    {"about_opened", MenuStates::nothing, [](MenuStates& t) { t.pressQuestionMark(); }, {false, false, true, false, Panel::about}},
     {"about_closed_by_the_question_mark", [](MenuStates& t) { t.pressQuestionMark(); },
      [](MenuStates& t) { t.pressQuestionMark(); }, {true, true, true, true}},
     {"about_closed_by_its_picture", [](MenuStates& t) { t.pressQuestionMark(); },
@@ -92,6 +142,40 @@ const Row kRows[] = {
      [](MenuStates& t) { t.pressBoardAt(t.inAbout({120, 200})); }, {true, true, true, true}},
     {"about_closed_by_a_press_on_the_board", [](MenuStates& t) { t.pressQuestionMark(); },
      [](MenuStates& t) { t.pressBareBoard(); }, {true, true, true, true}},
+    {"game_end_score_too_low", [](MenuStates& t) { t.startAndReachTheInputPhase(); },
+     [](MenuStates& t) { t.pressBall(2); }, {true, true, true, true}},
+    {"game_end_a_player_is_asked_for_a_name", [](MenuStates& t) { t.play(1, "rrr"); },
+     [](MenuStates& t) {
+         t.waitForInput();
+         t.pressBall(2);
+     },
+     {true, true, true, true}},
+    {"name_entered_and_stored_one_player", [](MenuStates& t) { t.reachTheNamePrompt(); },
+     [](MenuStates& t) { t.enterName(); }, {true, true, true, true, Panel::scores}},
+    // Both players on the table: the first name is stored, the second one ends the entry and
+    // the panel is shown over a menu that stays usable.
+    {"name_entry_ends_and_shows_the_panel_two_players",
+     [](MenuStates& t) {
+         t.play(2, "rrrrrrrrrrw");  // player 1 40 points, player 2 60
+         t.enterName();
+         ASSERT_FALSE(t.board().scoreget->isHidden()) << "the second player is asked too";
+     },
+     [](MenuStates& t) { t.enterName(); }, {true, true, true, true, Panel::scores}},
+    {"hiscore_opened", MenuStates::nothing, [](MenuStates& t) { t.pressHiscore(); }, {false, true, false, false, Panel::scores}},
+    {"hiscore_closed_by_hiscore", [](MenuStates& t) { t.pressHiscore(); }, [](MenuStates& t) { t.pressHiscore(); },
+     {true, true, true, true}},
+    {"hiscore_closed_by_a_press_in_the_panel", [](MenuStates& t) { t.pressHiscore(); },
+     [](MenuStates& t) { t.press(&t.panel(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }, {true, true, true, true}},
+    {"hiscore_closed_by_a_click_on_a_name", [](MenuStates& t) { t.pressHiscore(); },
+     [](MenuStates& t) { t.press(t.panel().Label[0]); }, {true, true, true, true}},
+    {"hiscore_closed_by_a_click_on_a_score", [](MenuStates& t) { t.pressHiscore(); },
+     [](MenuStates& t) { t.press(t.panel().Label1[9]); }, {true, true, true, true}},
+    {"hiscore_closed_by_a_click_on_the_status_line", [](MenuStates& t) { t.pressHiscore(); },
+     [](MenuStates& t) { t.pressBoardAt({100, 118}); }, {true, true, true, true}},
+    {"hiscore_closed_by_a_press_on_the_board", [](MenuStates& t) { t.pressHiscore(); },
+     [](MenuStates& t) { t.pressBareBoard(); }, {true, true, true, true}},
+    {"hiscore_closed_by_a_click_on_a_score_box", [](MenuStates& t) { t.pressHiscore(); },
+     [](MenuStates& t) { t.pressBoardAt(t.board().scorelabel[0]->geometry().center()); }, {false, true, false, true}},
     {"board_press_with_no_panel_during_a_game", [](MenuStates& t) { t.startAndReachTheInputPhase(); },
      [](MenuStates& t) { t.pressBareBoard(); }, {true, false, false, false}},
 };
