@@ -38,8 +38,8 @@ fi
 command -v Xvfb >/dev/null || { echo "idle-cpu: Xvfb is needed" >&2; exit 2; }
 
 scratch=$(mktemp -d)
-for n in $(seq 150 199); do [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break; done
-Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number to the file.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
 pid=
 cleanup() {
@@ -48,7 +48,9 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
+n=$(<"$scratch/display")
+[[ -n $n ]] && kill -0 "$xvfb" 2>/dev/null || { echo "idle-cpu: Xvfb did not start" >&2; exit 1; }
 
 # A runtime folder of its own, so a copy of the game already running elsewhere does not make
 # this one refuse to start.
@@ -60,23 +62,17 @@ pid=$!
 hz=$(getconf CLK_TCK)
 # utime + stime of the program and of every process it started, in clock ticks.
 cpu_ticks() {
-  local total=0 p stat rest ppid
-  declare -A parent=()
-  for stat in /proc/[0-9]*/stat; do
-    { rest=$(<"$stat"); } 2>/dev/null || continue
-    rest=${rest##*) }
-    read -r _ ppid _ <<<"$rest"
-    parent[${stat//[^0-9]/}]=$ppid
-  done
-  for p in "${!parent[@]}"; do
-    local q=$p
-    while [[ -n $q && $q != 0 && $q != 1 && $q != "$pid" ]]; do q=${parent[$q]:-}; done
-    [[ $q == "$pid" ]] || continue
+  local total=0 todo=("$pid") p rest f
+  while ((${#todo[@]})); do
+    p=${todo[0]} todo=("${todo[@]:1}")
     { rest=$(<"/proc/$p/stat"); } 2>/dev/null || continue
     rest=${rest##*) }
     # After the command name: state is field 3, utime field 14 and stime field 15.
     read -r -a f <<<"$rest"
     total=$((total + f[11] + f[12]))
+    for c in /proc/"$p"/task/*/children; do
+      { read -r -a f <"$c"; } 2>/dev/null && todo+=("${f[@]}")
+    done
   done
   echo "$total"
 }
@@ -84,10 +80,10 @@ alive() { kill -0 "$pid" 2>/dev/null || { echo "idle-cpu: the program ended earl
 
 sleep "$settle"
 alive
-t0=$(date +%s.%N) c0=$(cpu_ticks)
+c0=$(cpu_ticks) t0=$(date +%s.%N)
 sleep "$cycle"
 alive
-t1=$(date +%s.%N) c1=$(cpu_ticks)
+c1=$(cpu_ticks) t1=$(date +%s.%N)
 hwm=$(awk '/^VmHWM:/ {print $2, $3}' "/proc/$pid/status")
 
 awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v hwm="$hwm" -v prog="$program" 'BEGIN {
