@@ -2,21 +2,25 @@
 #include "shell/app.h"
 #include "shell/displaymodule.h"
 #include "shell/instancelock.h"
+#include "shell/intro.h"
 #include "shell/platform.h"
 #include "shell/screen.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
 void noteToStderr(const char* text) { std::fprintf(stderr, "tessala: %s\n", text); }
 
 // Opening the audio device can take longer than drawing the splash, so the device opens once
-// the intro is on screen. A sound asked for before that starts as soon as the device is open.
+// the intro has been drawn. A sound asked for before that starts as soon as the device is open.
 class LateSound final : public shell::Sound {
 public:
     void play(const QString& path, bool noDefault) override
@@ -43,6 +47,25 @@ private:
     std::optional<Request> pending_;
 };
 
+// Runs a step once, on the turn of the event loop after the watched window was first drawn.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> step) : step_(std::move(step)) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && step_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, std::exchange(step_, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> step_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -67,7 +90,10 @@ int main(int argc, char** argv)
     shell::FileInstanceLock lock;
 
     shell::App program(services, displayModule, lock);
-    // After the first turn of the event loop, which puts the intro on screen.
-    QTimer::singleShot(0, [&sound] { sound.open(); });
+    std::optional<AfterFirstPaint> openSound;
+    if (QWidget* intro = program.introWindow())
+        openSound.emplace(*intro, [&sound] { sound.open(); });
+    else
+        sound.open();
     return QApplication::exec();
 }

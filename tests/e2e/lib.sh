@@ -29,9 +29,11 @@ fail() {
 note() { echo "$*"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# start_x [WIDTHxHEIGHT]: a private X server on a free display number.
+# start_x [WIDTHxHEIGHT]: a private X server on a free display number. -noreset: a server whose
+# last client leaves resets itself and refuses connections meanwhile, and the program's own
+# display check connects and leaves just before the toolkit connects.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   local i
   for i in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done

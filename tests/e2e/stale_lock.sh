@@ -1,8 +1,8 @@
-# A copy killed outright leaves its lock file behind; the next start takes it over.
+# A copy killed outright, with its board up, leaves its lock file behind; the next start takes it over.
 source "$(dirname "$0")/lib.sh"
 start_x 1024x768
 start_program
-wait_for_window "$pid" "211,170 400x300" 2000 >/dev/null
+wait_for_window "$pid" "0,0 800x600" 4500 >/dev/null
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 [[ -e $LOCK_FILE ]] || fail "no lock file at $LOCK_FILE"
