@@ -32,6 +32,8 @@ public:
     }
     void open()
     {
+        if (real_)
+            return;
         real_ = shell::openSound(noteToStderr);
         if (pending_)
             real_->play(pending_->path, pending_->noDefault);
@@ -93,7 +95,7 @@ int main(int argc, char** argv)
     std::optional<AfterFirstPaint> openSound;
     if (QWidget* intro = program.introWindow())
         openSound.emplace(*intro, [&sound] { sound.open(); });
-    else
-        sound.open();
+    // Also where the intro is never drawn (hidden behind something, a platform that paints late).
+    QTimer::singleShot(250, [&sound] { sound.open(); });
     return QApplication::exec();
 }
