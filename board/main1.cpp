@@ -8,6 +8,7 @@
 #include "board/menu.h"
 #include "game/game.h"
 #include "game/reveal.h"
+#include "shell/resize.h"
 #include "scores/panelmenu.h"
 #include "scores/scoretable.h"
 
@@ -111,6 +112,7 @@ main1::main1(shell::Services& services, shell::displaymodule& display)
     about_ = std::make_unique<board::About>(*this);
     reveal_ = std::make_unique<game::Reveal>(*this);
     panelMenu_ = std::make_unique<scores::PanelMenu>(*this);
+    new shell::Resize(*this, display_);  // a child of the board
 
     Form_Load();
 }

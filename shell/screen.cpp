@@ -1,5 +1,9 @@
-// Chooses the display implementation for this desktop.
+// Chooses the display implementation for this desktop: XRandR on an X server that has it.
 #include "shell/screen.h"
+
+#include "shell/displayguard.h"
+#include "shell/platform.h"
+#include "shell/xrandrdisplay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,8 +12,17 @@ namespace shell {
 
 std::unique_ptr<Display> openPlatformDisplay()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return std::make_unique<FixedDisplay>(screen ? screen->size() : QSize(800, 600));
+    // Only an X11 session has RandR for us; elsewhere (Wayland, offscreen) the display stays put.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (std::unique_ptr<RandrScreen> screen = RandrScreen::open()) {
+            auto guard = std::make_unique<DisplayGuard>(std::make_unique<XrandrDisplay>(std::move(screen)),
+                                                        programFolder() + QStringLiteral("/tessala-display-guard"));
+            guard->catchEndSignals();
+            return guard;
+        }
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return std::make_unique<FixedDisplay>(primary ? primary->size() : QSize(800, 600));
 }
 
 }  // namespace shell

@@ -1,0 +1,178 @@
+# Helpers for the display-mode end-to-end scripts: a private X server, the program in a folder of
+# its own, and bounded waits. Sourced, not run.
+
+# The ctest convention for a skipped test.
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+failures=0
+check() {  # check WHAT EXPECTED ACTUAL
+  if [[ $2 == "$3" ]]; then
+    echo "ok: $1 ($3)"
+  else
+    echo "FAIL: $1: expected $2, got $3"
+    failures=$((failures + 1))
+  fi
+}
+
+finish() {
+  if ((failures)); then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
+
+need_tools() {
+  local missing=()
+  for t in "$@"; do command -v "$t" >/dev/null || missing+=("$t"); done
+  ((${#missing[@]} == 0)) || skip "missing tools: ${missing[*]}"
+}
+
+work=$(mktemp -d /tmp/tessala-e2e.XXXXXX)
+server_pid='' program_pid='' wm_pid=''
+cleanup() {
+  [[ -n $program_pid ]] && kill -9 "$program_pid" 2>/dev/null
+  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
+  # Our own watchers only: they run from this script's folder.
+  local p
+  for p in $(pgrep -f "^$work/run/tessala-display-guard"); do kill "$p" 2>/dev/null; done
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# start_x LOG SERVER ARGS...: starts an X server on a free display number and waits until it
+# answers (10 s at most); exports DISPLAY. The numbers are drawn at random from a high range, so
+# that servers other programs start from :0 upwards, in parallel, never meet ours.
+start_x() {
+  local log=$1 n tries i
+  shift
+  for tries in 1 2 3 4 5; do
+    n=$((300 + RANDOM % 600))
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    "$@" ":$n" >"$log" 2>&1 &
+    server_pid=$!
+    for i in $(seq 100); do
+      kill -0 "$server_pid" 2>/dev/null || break
+      if DISPLAY=:$n xtry xdpyinfo >/dev/null && kill -0 "$server_pid" 2>/dev/null; then
+        export DISPLAY=:$n
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$server_pid" 2>/dev/null
+    wait "$server_pid" 2>/dev/null
+    server_pid=''
+  done
+  echo "--- server log (tail) ---"; tail -n 15 "$log" 2>/dev/null
+  skip "the X server ($1) did not start"
+}
+
+stop_x() {
+  kill "$server_pid" 2>/dev/null
+  wait "$server_pid" 2>/dev/null
+  server_pid=''
+}
+
+# Under load an X server here now and then hangs up on a new connection at once: every X tool
+# call gets a few tries.
+xtry() {
+  local i
+  for i in 1 2 3 4 5 6 7 8; do
+    "$@" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+screen_size() { xtry xrandr --current | sed -n 's/.*current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
+
+# wait_size WxH [SECONDS]: polls the screen size; prints what it ended with.
+wait_size() {
+  local want=$1 tries=$(( ${2:-5} * 10 )) got i
+  for ((i = 0; i < tries; i++)); do
+    got=$(screen_size)
+    [[ $got == "$want" ]] && break
+    sleep 0.1
+  done
+  echo "$got"
+}
+
+# A folder holding the program, its watcher, its sounds and a readable score file, so that the
+# score panel's first use asks nothing.
+prepare_run_folder() {  # prepare_run_folder PATH_OF_TESSALA
+  local from
+  from=$(dirname "$1")
+  mkdir -p "$work/run" "$work/data" "$work/runtime"
+  chmod 700 "$work/runtime"
+  cp "$from/tessala" "$from/tessala-display-guard" "$work/run/" || skip "the program is not built in $from"
+  cp "$from"/*.dat "$work/run/" 2>/dev/null
+  printf '"Alice",200\r\n"Bob",180\r\n"Carol",160\r\n"",140\r\n"",120\r\n"",100\r\n"",80\r\n"",60\r\n"",40\r\n"",20\r\n' \
+    >"$work/run/score.dat"
+}
+
+# start_program: runs it on $DISPLAY and waits until the board's window is shown (20 s at most).
+# A start whose own connection the server hung up on (see xtry) is tried again.
+board_window=''
+start_program() {
+  local attempt i
+  for attempt in 1 2 3; do
+    : >"$work/program.log"
+    QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime" \
+      "$work/run/tessala" >>"$work/program.log" 2>&1 &
+    program_pid=$!
+    board_window=''
+    for i in $(seq 200); do
+      board_window=$(xtry xdotool search --onlyvisible --name "Tessala v1.0" | head -n 1)
+      [[ -n $board_window ]] && return 0
+      kill -0 "$program_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    wait "$program_pid" 2>/dev/null
+    program_pid=''
+    grep -q -e "cannot open the display" -e "could not connect to display" "$work/program.log" || break
+  done
+  echo "--- program log ---"; cat "$work/program.log"
+  kill -0 "$server_pid" 2>/dev/null && echo "(the X server still runs)" || echo "(the X server has ended)"
+  ls -la /tmp/.X11-unix/ | grep "X${DISPLAY#:}\$" ; tail -n 5 "$work"/*.log
+  echo "FAIL: the board never appeared"
+  exit 1
+}
+
+# stop_program SIGNAL: sends it and waits for the end (10 s at most), into exit_status.
+exit_status=''
+stop_program() {
+  kill "-$1" "$program_pid" 2>/dev/null
+  local i
+  for i in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && kill -9 "$program_pid"
+  exit_status=0
+  wait "$program_pid" 2>/dev/null || exit_status=$?
+  program_pid=''
+}
+
+watcher_count() { pgrep -c -f "^$work/run/tessala-display-guard" 2>/dev/null || true; }
+
+# wait_no_watcher [SECONDS]: the watcher must be gone by then; prints how many are left.
+wait_no_watcher() {
+  local tries=$(( ${1:-3} * 10 )) i n
+  for ((i = 0; i < tries; i++)); do
+    n=$(watcher_count)
+    [[ $n == 0 ]] && break
+    sleep 0.1
+  done
+  echo "$n"
+}
+
+click_at() {  # click_at X Y: move there first, so the menu item lights, then click
+  xtry xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xtry xdotool click 1
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The display mode on Xvfb, where only RandR 1.2 can give an 800 x 600 mode: the screen runs at
+# 800 x 600 while the board is up and returns to the desktop size on EXIT, on SIGTERM and after
+# kill -9; a screen too small for 800 x 600 stays as it is and the game still comes up.
+#   display_xvfb.sh PATH_OF_TESSALA   (tessala-display-guard lies beside it)
+set -uo pipefail
+source "$(dirname "$0")/display_common.sh"
+need_tools Xvfb xrandr xdotool xdpyinfo
+
+prepare_run_folder "${1:?usage: display_xvfb.sh PATH_OF_TESSALA}"
+
+start_server() { start_x "$work/xvfb.log" Xvfb -screen 0 "${1}x24" -nolisten tcp; }
+
+start_server 1024x768
+check "desktop size before the start" 1024x768 "$(screen_size)"
+
+start_program
+check "screen while the board is up" 800x600 "$(wait_size 800x600)"
+xtry xrandr --current | grep -q '^ *tessala-800x600 .*\*' && r=current || r=absent
+check "the 800 x 600 mode is the one we made" current "$r"
+click_at 748 522  # EXIT
+check "screen after EXIT" 1024x768 "$(wait_size 1024x768)"
+xtry xrandr --current | grep -q 'tessala-' && r=left || r=removed
+check "the mode we made, after EXIT" removed "$r"
+stop_program TERM
+check "watcher gone after the end" 0 "$(wait_no_watcher)"
+
+start_program
+check "screen while the board is up" 800x600 "$(wait_size 800x600)"
+stop_program TERM
+check "exit status after SIGTERM" 143 "$exit_status"
+check "screen after SIGTERM" 1024x768 "$(wait_size 1024x768)"
+check "watcher gone after SIGTERM" 0 "$(wait_no_watcher)"
+
+start_program
+check "screen while the board is up" 800x600 "$(wait_size 800x600)"
+stop_program KILL
+check "screen after kill -9" 1024x768 "$(wait_size 1024x768)"
+check "watcher gone after kill -9" 0 "$(wait_no_watcher 5)"
+stop_x
+
+# A screen smaller than the board cannot take 800 x 600: it keeps its size, the game runs.
+start_server 640x480
+start_program
+sleep 1
+check "a screen too small keeps its size" 640x480 "$(screen_size)"
+kill -0 "$program_pid" 2>/dev/null && r=running || r=ended
+check "the program on a screen too small" running "$r"
+stop_program TERM
+check "screen after the end" 640x480 "$(screen_size)"
+stop_x
+
+finish
