@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The display mode on Xorg with the dummy video driver, a desktop that keeps a switch after the
+# program that made it is gone (as a real one does), under a window manager that can minimise:
+# 800 x 600 while the board is up; the desktop size after the minimise button, after a minimise
+# from the window manager, after EXIT, SIGTERM, kill -9 and a crash; 800 x 600 again after
+# restoring; and the size saved at load, not one the user chose while the board was minimised.
+#   display_xorg.sh PATH_OF_TESSALA   (tessala-display-guard lies beside it; runs Xorg, so root)
+set -uo pipefail
+source "$(dirname "$0")/display_common.sh"
+need_tools Xorg xrandr xdotool xdpyinfo xwininfo xprop openbox
+[[ $(id -u) == 0 ]] || skip "Xorg with the dummy driver needs root here"
+ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1 || skip "the Xorg dummy video driver is not installed"
+
+prepare_run_folder "${1:?usage: display_xorg.sh PATH_OF_TESSALA}"
+
+# A 1024 x 768 desktop whose mode list also has 800 x 600.
+cat >"$work/xorg.conf" <<'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 16384
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 28.0-80.0
+  VertRefresh 48.0-75.0
+  Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+  Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1024x768" "800x600"
+    Virtual 1024 768
+  EndSubSection
+EndSection
+CONF
+
+start_x "$work/xorg.out" Xorg -config "$work/xorg.conf" -noreset -nolisten tcp -logfile "$work/xorg.log"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  xtry xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && break
+  sleep 0.1
+done
+
+map_state() { xtry xwininfo -id "$board_window" | sed -n 's/.*Map State: //p'; }
+restore_board() {
+  xtry xdotool windowactivate "$board_window" || xtry xdotool windowmap "$board_window"
+}
+
+check "desktop size before the start" 1024x768 "$(screen_size)"
+
+start_program
+check "screen while the board is up" 800x600 "$(wait_size 800x600)"
+click_at 768 36  # the minimise button
+check "screen after the minimise button" 1024x768 "$(wait_size 1024x768)"
+check "the board after the minimise button" IsUnMapped "$(map_state)"
+restore_board
+check "screen after restoring the board" 800x600 "$(wait_size 800x600)"
+check "the board after restoring it" IsViewable "$(map_state)"
+xtry xdotool windowminimize "$board_window"
+check "screen after a minimise from the window manager" 1024x768 "$(wait_size 1024x768)"
+restore_board
+check "screen after restoring again" 800x600 "$(wait_size 800x600)"
+click_at 748 522  # EXIT
+check "screen after EXIT" 1024x768 "$(wait_size 1024x768)"
+sleep 0.5
+check "screen stays after EXIT" 1024x768 "$(screen_size)"
+stop_program TERM
+check "screen after the end" 1024x768 "$(screen_size)"
+check "watcher gone after the end" 0 "$(wait_no_watcher)"
+
+start_program
+check "screen while the board is up" 800x600 "$(wait_size 800x600)"
+stop_program TERM
+check "exit status after SIGTERM" 143 "$exit_status"
+check "screen after SIGTERM" 1024x768 "$(wait_size 1024x768 2)"
+check "watcher gone after SIGTERM" 0 "$(wait_no_watcher)"
+
+for sig in KILL SEGV; do
+  start_program
+  check "screen while the board is up" 800x600 "$(wait_size 800x600)"
+  stop_program "$sig"
+  check "screen after SIG$sig (the watcher)" 1024x768 "$(wait_size 1024x768)"
+  check "watcher gone after SIG$sig" 0 "$(wait_no_watcher 5)"
+done
+
+# The user changes the desktop while the board is minimised: restoring still switches to
+# 800 x 600, and quitting goes back to the size saved at load.
+start_program
+check "screen while the board is up" 800x600 "$(wait_size 800x600)"
+click_at 768 36
+check "screen after the minimise button" 1024x768 "$(wait_size 1024x768)"
+xtry xrandr -s 640x480
+check "the user's own change" 640x480 "$(wait_size 640x480)"
+restore_board
+check "screen after restoring the board" 800x600 "$(wait_size 800x600)"
+click_at 748 522
+check "screen after EXIT: the size saved at load" 1024x768 "$(wait_size 1024x768)"
+stop_program TERM
+check "watcher gone" 0 "$(wait_no_watcher)"
+
+# The control: without its watcher, a program killed outright leaves this desktop switched.
+mv "$work/run/tessala-display-guard" "$work/guard.away"
+start_program
+check "screen while the board is up, no watcher" 800x600 "$(wait_size 800x600)"
+stop_program KILL
+sleep 1
+check "screen after kill -9 without the watcher" 800x600 "$(screen_size)"
+xtry xrandr -s 1024x768
+
+finish
