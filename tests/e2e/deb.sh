@@ -1,0 +1,283 @@
+#!/usr/bin/env bash
+# The .deb from end to end: builds it from a Release build, installs it system-wide, checks the
+# desktop files, plays one game of the installed program under Xvfb as an ordinary user (sound
+# through SDL's disk driver), enters the score, and removes the package again.
+#   deb.sh WORK_DIR   (as root; the build, the package, screenshots and logs stay in WORK_DIR)
+set -uo pipefail
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+failures=0
+check() {  # check WHAT EXPECTED ACTUAL
+  if [[ $2 == "$3" ]]; then
+    echo "ok: $1 ($3)"
+  else
+    echo "FAIL: $1: expected $2, got $3"
+    failures=$((failures + 1))
+  fi
+}
+
+src=$(cd "$(dirname "$0")/../.." && pwd)
+work=${1:?usage: deb.sh WORK_DIR}
+[[ $(id -u) == 0 ]] || skip "installing a package needs root"
+missing=()
+for t in cmake cpack ninja apt-get dpkg-deb setpriv Xvfb xdpyinfo xdotool import convert \
+  desktop-file-validate appstreamcli; do
+  command -v "$t" >/dev/null || missing+=("$t")
+done
+((${#missing[@]} == 0)) || skip "missing tools: ${missing[*]}"
+
+app_id=org.example.Tessala
+user=nobody
+group=$(id -gn "$user")
+
+rm -rf "$work/home" "$work/shots" "$work/samples.log"
+mkdir -p "$work/shots"
+work=$(cd "$work" && pwd)
+
+installed='' server_pid='' program_pid=''
+cleanup() {
+  [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  if [[ -n $installed ]]; then
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tessala >"$work/remove.log" 2>&1 ||
+      echo "FAIL: apt-get remove tessala (see $work/remove.log)"
+  fi
+}
+trap cleanup EXIT
+
+# --- The package -------------------------------------------------------------------------------
+echo "building the package in $work/build"
+cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALA_TESTS=OFF \
+  >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; fail "cmake configure"; }
+cmake --build "$work/build" >>"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; fail "build"; }
+rm -f "$work/build"/tessala_*.deb
+(cd "$work/build" && cpack -G DEB) >>"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; fail "cpack"; }
+debs=("$work/build"/tessala_*.deb)
+[[ -f ${debs[0]} ]] || fail "cpack made no tessala_*.deb"
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+
+# The names in Depends, without their versions.
+depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+for p in fonts-comic-neue fonts-dejavu-core qt6-qpa-plugins libsdl2-mixer-2.0-0 libqt6widgets6; do
+  grep -qx -- "$p" <<<"$depends" && r=yes || r=no
+  check "Depends names $p" yes "$r"
+done
+check "section" games "$(dpkg-deb -f "$deb" Section)"
+
+(cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$(basename "$deb")") \
+  >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log"; fail "apt-get install"; }
+installed=yes
+check "package state" "install ok installed" "$(dpkg-query -W -f='${Status}' tessala 2>/dev/null)"
+
+# --- The installed files -----------------------------------------------------------------------
+check "launcher on PATH" /usr/lib/tessala/tessala "$(readlink -f "$(command -v tessala)")"
+for f in tessala tessala-display-guard; do
+  [[ -x /usr/lib/tessala/$f ]] && r=present || r=missing
+  check "program /usr/lib/tessala/$f" present "$r"
+done
+for f in 1.dat 2.dat 3.dat 4.dat ZedaviRodiz1.dat; do
+  [[ -s /usr/lib/tessala/$f ]] && r=present || r=missing
+  check "sound /usr/lib/tessala/$f" present "$r"
+done
+for s in 48 64 128 256; do
+  icon=/usr/share/icons/hicolor/${s}x$s/apps/$app_id.png
+  check "icon ${s}x$s" "${s}x$s" "$(identify -format '%wx%h' "$icon" 2>/dev/null)"
+done
+desktop=/usr/share/applications/$app_id.desktop
+metainfo=/usr/share/metainfo/$app_id.metainfo.xml
+desktop-file-validate "$desktop" >"$work/desktop-validate.log" 2>&1 && r=pass || r=fail
+check "desktop-file-validate" pass "$r"
+[[ $r == pass ]] || cat "$work/desktop-validate.log"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream-validate.log" 2>&1 && r=pass || r=fail
+check "appstreamcli validate --no-net" pass "$r"
+[[ $r == pass ]] || cat "$work/appstream-validate.log"
+check "desktop entry's icon" "$app_id" "$(sed -n 's/^Icon=//p' "$desktop")"
+check "desktop entry's command" tessala "$(sed -n 's/^Exec=//p' "$desktop")"
+
+# --- A game of the installed program, as an ordinary user ------------------------------------
+home=$work/home
+mkdir -p "$home/runtime"
+chmod 700 "$home/runtime"
+chown -R "$user:$group" "$home"
+audio=$home/audio.raw
+
+: >"$work/displayfd"
+Xvfb -screen 0 800x600x24 -nolisten tcp -displayfd 5 5>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+server_pid=$!
+display=''
+for _ in $(seq 100); do
+  n=$(head -n 1 "$work/displayfd" 2>/dev/null)
+  [[ -n $n ]] && DISPLAY=:$n xdpyinfo >/dev/null 2>&1 && { display=:$n; break; }
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[[ -n $display ]] || { tail -n 15 "$work/xvfb.log"; fail "Xvfb did not start"; }
+export DISPLAY=$display
+
+(cd "$home" && exec setpriv --reuid="$user" --regid="$group" --clear-groups \
+  env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+  LANG=C.UTF-8 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" tessala) >"$work/program.log" 2>&1 &
+program_pid=$!
+
+# The board comes up once the intro is over, about 3.3 s after the start.
+board=''
+for _ in $(seq 150); do
+  board=$(xdotool search --onlyvisible --name "Tessala v1.0" 2>/dev/null | head -n 1)
+  [[ -n $board ]] && break
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[[ -n $board ]] || { cat "$work/program.log"; fail "the board did not appear"; }
+echo "ok: the board is up"
+eval "$(xdotool getwindowgeometry --shell "$board")"  # X, Y of the board on the screen
+bx=$X by=$Y
+sleep 0.5
+
+# Board points: the middle of each ball's visible picture (red, green, blue, yellow).
+ball_x=(273 490 509 255)
+ball_y=(163 163 346 346)
+# The pictures' areas, for telling a bright ball from a dim one.
+ball_area=(86x68+230+129 87x68+447+129 101x88+459+302 102x88+204+302)
+
+click_at() {  # click_at BOARD_X BOARD_Y
+  xdotool mousemove $((bx + $1)) $((by + $2))
+  sleep 0.2
+  xdotool click 1
+}
+press_ball() { click_at "${ball_x[$1]}" "${ball_y[$1]}"; }
+
+# Mean brightness (0..1) of each ball's area on the screen now, one line; the screenshot stays.
+sample() {
+  local f=$work/shots/$(date +%s%N).miff args=() a
+  import -window root -crop 800x600+$bx+$by +repage "$f" 2>/dev/null || return 1
+  for a in "${ball_area[@]}"; do
+    args+=(\( +clone -crop "$a" +repage -format '%[fx:mean] ' -write info:- +delete \))
+  done
+  convert "$f" "${args[@]}" null: 2>/dev/null | tee -a "$work/samples.log"
+  echo | tee -a "$work/samples.log"
+}
+
+# Each ball's dim look: the darkest it gets while the attract animation lights one ball at a time.
+dim=(9 9 9 9)
+for _ in $(seq 12); do
+  read -r -a m <<<"$(sample)"
+  for b in 0 1 2 3; do
+    awk -v a="${m[$b]:-9}" -v d="${dim[$b]}" 'BEGIN { exit !(a < d) }' && dim[$b]=${m[$b]}
+  done
+  sleep 0.15
+done
+echo "dim looks: ${dim[*]}"
+
+# watch N SECONDS: prints the balls (0-3) that turn bright, in order, until N have; a bright ball
+# is a good deal brighter than its dim look.
+watch() {
+  local want=$1 end=$((SECONDS + $2)) seen=() lit=(0 0 0 0) m b now
+  while ((${#seen[@]} < want && SECONDS < end)); do
+    read -r -a m <<<"$(sample)"
+    for b in 0 1 2 3; do
+      awk -v a="${m[$b]:-0}" -v d="${dim[$b]}" 'BEGIN { exit !(a > d * 1.2 + 0.02) }' && now=1 || now=0
+      if ((now && !lit[b])); then seen+=("$b"); fi
+      lit[b]=$now
+    done
+  done
+  echo "${seen[*]}"
+}
+
+# Round 1: START (the pointer over it first, so that its lit image takes the press).
+click_at 748 322
+read -r -a r1 <<<"$(watch 1 6)"
+check "round 1 plays one ball" 1 "${#r1[@]}"
+((${#r1[@]} == 1)) || fail "no ball lit up after START (screenshots in $work/shots)"
+sleep 0.6
+press_ball "${r1[0]}"
+
+# Round 2: the same first ball, then a new one; repeat both.
+sleep 0.6
+read -r -a r2 <<<"$(watch 2 8)"
+check "round 2 plays two balls" 2 "${#r2[@]}"
+((${#r2[@]} == 2)) || fail "round 2 did not play (screenshots in $work/shots)"
+check "round 2 starts with round 1's ball" "${r1[0]}" "${r2[0]}"
+sleep 0.6
+press_ball "${r2[0]}"
+sleep 0.6
+press_ball "${r2[1]}"
+
+# Round 3: after its playback, a wrong first press ends the game with 30 points.
+sleep 0.6
+read -r -a r3 <<<"$(watch 3 10)"
+check "round 3 plays three balls" 3 "${#r3[@]}"
+check "round 3 repeats round 2" "${r2[*]}" "${r3[*]:0:2}"
+sleep 0.6
+press_ball $(((r1[0] + 1) % 4))
+
+# A user's first game end finds no score file yet: a warning says so; it is answered.
+for _ in $(seq 20); do
+  box=$(xdotool search --onlyvisible --name "KritiK" 2>/dev/null | head -n 1)
+  [[ -n $box ]] && break
+  sleep 0.1
+done
+if [[ -n $box ]]; then
+  echo "note: the first game end warned about the missing score file"
+  xdotool windowfocus "$box" 2>/dev/null
+  sleep 0.2
+  xdotool key Return
+  sleep 0.5
+fi
+
+# 30 reaches the default table (lowest 20): the name box asks for a name.
+name=Debtester
+xdotool windowfocus "$board" 2>/dev/null
+click_at 128 156  # the name box
+xdotool key ctrl+a
+xdotool type --delay 40 "$name"
+xdotool key Return
+
+scorefile=$home/.local/share/tessala/score.dat
+for _ in $(seq 50); do
+  [[ -s $scorefile ]] && break
+  sleep 0.1
+done
+[[ -s $scorefile ]] && r=present || r=missing
+check "score file in the user's data folder" present "$r"
+check "the entry at rank 10" "\"$name\",30" "$(sed -n '10p' "$scorefile" 2>/dev/null | tr -d '\r')"
+[[ -e /usr/lib/tessala/score.dat ]] && r=written || r=untouched
+check "the program's folder" untouched "$r"
+import -window root "$work/shots/final.png" 2>/dev/null
+
+kill -0 "$program_pid" 2>/dev/null && r=running || r=ended
+check "the program after the game" running "$r"
+kill "$program_pid" 2>/dev/null
+wait "$program_pid" 2>/dev/null
+program_pid=''
+
+# The ball tones and the intro went through the mixer into the disk driver's file.
+size=$(stat -c %s "$audio" 2>/dev/null || echo 0)
+nonzero=$(tr -d '\000' <"$audio" 2>/dev/null | wc -c)
+echo "audio file: $size bytes, $nonzero of them non-zero"
+((nonzero > 10000)) && r=sound || r=silence
+check "the disk audio file" sound "$r"
+
+# --- Removal -----------------------------------------------------------------------------------
+kill "$server_pid" 2>/dev/null
+wait "$server_pid" 2>/dev/null
+server_pid=''
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tessala >"$work/remove.log" 2>&1 && r=removed || r=failed
+installed=''
+check "apt-get remove tessala" removed "$r"
+[[ -e /usr/lib/tessala/tessala || -e /usr/bin/tessala ]] && r=left || r=gone
+check "installed files after removal" gone "$r"
+
+if ((failures)); then
+  echo "$failures check(s) failed (logs and screenshots in $work)"
+  exit 1
+fi
+rm -rf "$work/shots"  # kept only when something failed
+echo "all checks passed"
