@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# A new player's first game on the real program under Xvfb: three rounds repeated by watching the
+# balls, a miss on purpose, a name with a comma, then score.dat byte for byte and the open panel.
+#
+#   tests/e2e/player.sh path/to/tessala path/to/ballwatch
+#
+# Exit status 77 (skipped) when a tool it needs is missing.
+set -euo pipefail
+
+program=${1:?usage: player.sh TESSALA BALLWATCH}
+ballwatch=${2:?usage: player.sh TESSALA BALLWATCH}
+source "$(dirname "$0")/lib/player_lib.sh"
+need_tools Xvfb xdotool xwininfo cmp
+
+# As a new user: an empty home, and the program in a folder of its own that can be written,
+# so the score file lands beside it.
+copy_run_folder "$(dirname "$program")"
+load_places "$ballwatch"
+start_xvfb 1024x768
+start_game
+
+board=$(wait_for_window "${place[board]}" 8000)
+note "board up after $(since_start) ms"
+# Keyboard input goes to the board; there is no window manager to give it the focus.
+xdotool windowfocus --sync "$board" 2>/dev/null || xdotool windowfocus "$board"
+
+# The attract animation lights every ball in turn: learn what dim and bright look like.
+thresholds=$("$ballwatch" calibrate 2500) || fail "could not tell bright balls from dim ones"
+note "bright thresholds: $thresholds"
+# Every change of every ball, with its time, for the report when something goes wrong.
+"$ballwatch" log $thresholds >"$work/balls.log" 2>&1 &
+helper_pids+=($!)
+
+press_start
+rounds=3
+for round in $(seq "$rounds"); do
+  # Round r plays r balls, one a second; the first comes 1 s after START or 1.1 s after the
+  # press that completed the last round.
+  mapfile -t seq < <(timeout 30 "$ballwatch" watch $thresholds "$round" $((round * 1000 + 4000))) ||
+    fail "round $round: the balls did not light up (${#seq[@]} seen)"
+  ((${#seq[@]} == round)) || fail "round $round: saw ${#seq[@]} balls"
+  note "round $round: ${seq[*]}"
+  # The last ball sounded is bright, and takes no press, for 500 ms.
+  sleep 0.65
+  for b in "${seq[@]}"; do
+    click_ball "$b"
+    sleep 0.65  # the pressed ball is bright and the others disabled for 500 ms
+  done
+done
+
+# Round 4: watch it, then miss its first ball on purpose.
+mapfile -t seq < <(timeout 30 "$ballwatch" watch $thresholds 4 8000) || fail "round 4: the balls did not light up"
+note "round 4: ${seq[*]}, pressing a wrong ball"
+sleep 0.65
+click_ball $(((seq[0] % 4) + 1))
+
+# A new user has no score.dat yet: the game end loads the table and says it could not read it.
+box=$(wait_for_title "KritiK !" 5000)
+note "the missing score file is reported ($box); OK"
+xdotool windowfocus "$box" 2>/dev/null || true
+xdotool key Return
+sleep 0.3
+
+# The name prompt: the box keeps its text; select it all, then type over it.
+xdotool windowfocus "$board" 2>/dev/null || true
+xdotool key ctrl+a BackSpace
+xdotool type --delay 30 "Ann, the Great"
+xdotool key Return
+
+panel=$(wait_for_window "${place[panel]}" 3000)
+note "high-score panel shown ($panel)"
+
+# Rank 8 held 60 on the default table; an equal score goes above it, and rank 10 drops off.
+expected=$work/expected.dat
+printf '"%s",%s\r\n' \
+  "Rivuze vavovuvezuriz" 200 "presents" 180 "Tessala" 160 "" 140 "" 120 \
+  "Have fun !" 100 "" 80 "Ann, the Great" 60 "" 60 "(c) 2026 Rivuze" 40 >"$expected"
+score_file=$run_folder/score.dat
+[[ -f $score_file ]] || score_file=$XDG_DATA_HOME/tessala/score.dat
+[[ -f $score_file ]] || fail "no score.dat beside the program or in the data home"
+[[ $score_file == "$run_folder/score.dat" ]] || fail "score.dat went to $score_file, though the program's folder can be written"
+if ! cmp "$expected" "$score_file"; then
+  echo "expected:"; od -c "$expected" | head -n 20
+  echo "found:"; od -c "$score_file" | head -n 20
+  fail "score.dat is not the expected table"
+fi
+note "score.dat: $(wc -c <"$score_file") bytes, as expected"
+kill -0 "$game_pid" 2>/dev/null || fail "the program ended"
+note "PASS"
