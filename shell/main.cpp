@@ -77,6 +77,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    shell::closeDisplayProbe();
     QApplication::setApplicationName(QStringLiteral("tessala"));
 
     shell::RealClock clock;

@@ -45,6 +45,19 @@ QString userDataHome()
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
+namespace {
+// The connection that checked the display, kept open until Qt holds its own: an X server whose
+// only client closes resets itself, and Qt's connection made during that reset fails.
+::Display* probe = nullptr;
+}  // namespace
+
+void closeDisplayProbe()
+{
+    if (probe)
+        XCloseDisplay(probe);
+    probe = nullptr;
+}
+
 QString displayProblem()
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -55,10 +68,10 @@ QString displayProblem()
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty())
         return QStringLiteral("no display: DISPLAY is not set. Start Tessala from a graphical desktop session.");
-    if (::Display* dpy = XOpenDisplay(display.constData())) {
-        XCloseDisplay(dpy);
+    closeDisplayProbe();
+    probe = XOpenDisplay(display.constData());
+    if (probe)
         return {};
-    }
     return QStringLiteral("cannot open the display %1. Start Tessala from a graphical desktop session.")
         .arg(QString::fromLocal8Bit(display));
 }

@@ -28,7 +28,9 @@ public:
 QString programFolder();
 QString userDataHome();
 
-// Whether a Qt program can start here; otherwise a message for the user on why not.
+// Whether a Qt program can start here; otherwise a message for the user on why not. The
+// connection it opens stays open until closeDisplayProbe(), to be called once Qt is connected.
 QString displayProblem();
+void closeDisplayProbe();
 
 }  // namespace shell
