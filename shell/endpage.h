@@ -17,7 +17,7 @@ public:
     explicit endpage(shell::Services& services);
     ~endpage() override;
 
-    static QString address() { return QStringLiteral("https://rivuze.example.org/"); }
+    static QString address() { return QStringLiteral("https://rvz.example/"); }
 
     shell::Label* Label2;
     shell::Label* Label1;  // the link

@@ -271,7 +271,7 @@ TEST_F(Page, LayoutTextsAndPlace)
     EXPECT_FALSE(w.Label2->autoFillBackground());
 
     EXPECT_EQ(w.Label1->geometry(), QRect(80, 144, 209, 29));
-    EXPECT_EQ(w.Label1->text(), "https://rivuze.example.org/");
+    EXPECT_EQ(w.Label1->text(), "https://rvz.example/");
     EXPECT_TRUE(w.Label1->alignment() & Qt::AlignHCenter);
     EXPECT_TRUE(w.Label1->font().bold());
     EXPECT_EQ(w.Label1->palette().color(QPalette::WindowText), QColor(255, 255, 255));
@@ -344,7 +344,7 @@ TEST_F(Page, LinkLaunchesTheBrowserWithTheAddressAsOneArgumentThenEnds)
         clickLink(c.button);
         ASSERT_EQ(d.launcher.launched.size(), 1u) << c.opener.toStdString();
         EXPECT_EQ(d.launcher.launched[0].first, c.program);
-        EXPECT_EQ(d.launcher.launched[0].second, QStringList{"https://rivuze.example.org/"});
+        EXPECT_EQ(d.launcher.launched[0].second, QStringList{"https://rvz.example/"});
         EXPECT_EQ(d.end.launchedAtEnd, std::vector<std::size_t>{1}) << "the launch comes first, then the end";
     }
 }

@@ -37,7 +37,7 @@ status=$(wait_for_exit "$pid" 3000)
 [[ $status == 0 ]] || fail "the program ended with status $status after the link"
 for _ in $(seq 150); do [[ -e $OPENER_ARGS ]] && break; sleep 0.02; done
 [[ -e $OPENER_ARGS ]] || fail "the opener was not run"
-[[ $(cat "$OPENER_ARGS") == $'1\nhttps://rivuze.example.org/' ]] || fail "the opener got: $(cat "$OPENER_ARGS")"
+[[ $(cat "$OPENER_ARGS") == $'1\nhttps://rvz.example/' ]] || fail "the opener got: $(cat "$OPENER_ARGS")"
 rm -f "$OPENER_ARGS"
 
 run_to_exit_page
