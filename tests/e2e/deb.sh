@@ -27,21 +27,22 @@ src=$(cd "$(dirname "$0")/../.." && pwd)
 work=${1:?usage: deb.sh WORK_DIR}
 [[ $(id -u) == 0 ]] || skip "installing a package needs root"
 missing=()
-for t in cmake cpack ninja apt-get dpkg-deb setpriv Xvfb xdpyinfo xdotool import convert \
-  desktop-file-validate appstreamcli; do
+for t in cmake cpack ninja dpkg-shlibdeps file apt-get dpkg-deb setpriv Xvfb xdpyinfo xdotool import \
+  convert identify desktop-file-validate appstreamcli; do
   command -v "$t" >/dev/null || missing+=("$t")
 done
 ((${#missing[@]} == 0)) || skip "missing tools: ${missing[*]}"
 
 app_id=org.example.Tessala
 user=nobody
+id "$user" >/dev/null 2>&1 || skip "no user $user to play as"
 group=$(id -gn "$user")
 
-rm -rf "$work/home" "$work/shots" "$work/samples.log"
+rm -rf "$work/shots" "$work/samples.log"
 mkdir -p "$work/shots"
 work=$(cd "$work" && pwd)
 
-installed='' server_pid='' program_pid=''
+installed='' server_pid='' program_pid='' home=''
 cleanup() {
   [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
   [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
@@ -49,6 +50,7 @@ cleanup() {
     DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tessala >"$work/remove.log" 2>&1 ||
       echo "FAIL: apt-get remove tessala (see $work/remove.log)"
   fi
+  [[ -n $home ]] && rm -rf "$home"
 }
 trap cleanup EXIT
 
@@ -103,14 +105,16 @@ check "desktop entry's icon" "$app_id" "$(sed -n 's/^Icon=//p' "$desktop")"
 check "desktop entry's command" tessala "$(sed -n 's/^Exec=//p' "$desktop")"
 
 # --- A game of the installed program, as an ordinary user ------------------------------------
-home=$work/home
+# The user's home lies outside WORK_DIR, which may sit in a folder only root can enter.
+home=$(mktemp -d /tmp/tessala-deb-home.XXXXXX)
 mkdir -p "$home/runtime"
 chmod 700 "$home/runtime"
 chown -R "$user:$group" "$home"
 audio=$home/audio.raw
 
 : >"$work/displayfd"
-Xvfb -screen 0 800x600x24 -nolisten tcp -displayfd 5 5>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+# -noreset: a server that resets as its last client leaves can refuse the program for a moment.
+Xvfb -screen 0 800x600x24 -nolisten tcp -noreset -displayfd 5 5>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
 server_pid=$!
 display=''
 for _ in $(seq 100); do
