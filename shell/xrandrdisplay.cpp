@@ -105,17 +105,17 @@ private:
 };
 
 template <typename T, void (*Free)(T*)>
-struct XFree_ {
+struct Freer {
     void operator()(T* p) const
     {
         if (p)
             Free(p);
     }
 };
-using Resources = std::unique_ptr<XRRScreenResources, XFree_<XRRScreenResources, XRRFreeScreenResources>>;
-using OutputInfo = std::unique_ptr<XRROutputInfo, XFree_<XRROutputInfo, XRRFreeOutputInfo>>;
-using CrtcInfo = std::unique_ptr<XRRCrtcInfo, XFree_<XRRCrtcInfo, XRRFreeCrtcInfo>>;
-using ScreenConfig = std::unique_ptr<XRRScreenConfiguration, XFree_<XRRScreenConfiguration, XRRFreeScreenConfigInfo>>;
+using Resources = std::unique_ptr<XRRScreenResources, Freer<XRRScreenResources, XRRFreeScreenResources>>;
+using OutputInfo = std::unique_ptr<XRROutputInfo, Freer<XRROutputInfo, XRRFreeOutputInfo>>;
+using CrtcInfo = std::unique_ptr<XRRCrtcInfo, Freer<XRRCrtcInfo, XRRFreeCrtcInfo>>;
+using ScreenConfig = std::unique_ptr<XRRScreenConfiguration, Freer<XRRScreenConfiguration, XRRFreeScreenConfigInfo>>;
 
 const XRRModeInfo* findMode(const XRRScreenResources* res, RRMode id)
 {
