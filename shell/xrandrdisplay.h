@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 struct _XDisplay;
@@ -83,7 +82,7 @@ public:
 
 private:
     std::unique_ptr<RandrScreen> screen_;
-    std::vector<ScreenSize> modes_;
+    std::vector<ScreenSize> modes_;  // what listModes found; a switch asks the server afresh
 };
 
 }  // namespace shell
