@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 # Debian packages the build, the game and the tests need.
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libsdl2-mixer-dev
   libxrandr-dev libx11-dev fonts-comic-neue fonts-dejavu-core)
-test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils procps clang libclang-rt-14-dev)
+test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils procps clang libclang-rt-14-dev xserver-xorg-core xserver-xorg-video-dummy openbox)
 
 install_missing() {
   local missing=()
