@@ -176,6 +176,11 @@ const Row kRows[] = {
      [](MenuStates& t) { t.pressBareBoard(); }, {true, true, true, true}},
     {"hiscore_closed_by_a_click_on_a_score_box", [](MenuStates& t) { t.pressHiscore(); },
      [](MenuStates& t) { t.pressBoardAt(t.board().scorelabel[0]->geometry().center()); }, {false, true, false, true}},
+    // The minimise button hides the high-score panel and takes none of the steps of its closing.
+    {"minimise_with_the_hiscore_panel_open", [](MenuStates& t) { t.pressHiscore(); },
+     [](MenuStates& t) { t.pressItem({768, 36}); }, {false, true, false, false}},
+    {"minimise_with_the_about_panel_open", [](MenuStates& t) { t.pressQuestionMark(); },
+     [](MenuStates& t) { t.pressItem({768, 36}); }, {false, false, true, false, Panel::about}},
     {"board_press_with_no_panel_during_a_game", [](MenuStates& t) { t.startAndReachTheInputPhase(); },
      [](MenuStates& t) { t.pressBareBoard(); }, {true, false, false, false}},
 };
