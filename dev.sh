@@ -41,6 +41,8 @@ case "${1:-}" in
   test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
     # Every test runs against a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1"
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSALA_TESTS=ON -DTESSALA_SANITIZE=ON >/dev/null
     cmake --build build-test -j "$jobs"
     ctest --test-dir build-test --output-on-failure -j "$jobs" 2>&1 | tee build-test/ctest.log
