@@ -39,6 +39,12 @@ ScoreStore::ScoreStore(QString programFolder, QString dataHome)
     }
     m_path = choosePath(programFolder, dataHome, folderWritable, fileWritable);
     m_inPlace = !folderWritable && fileWritable;
+    m_inDataHome = !folderWritable && !fileWritable;
+}
+
+bool ScoreStore::isFirstRunForUser() const
+{
+    return m_inDataHome && !QFileInfo::exists(m_path);
 }
 
 QString ScoreStore::path() const

@@ -33,6 +33,10 @@ public:
 
     QString path() const;
     std::optional<Table> load() const;
+
+    // True when the table lives in the user's data folder and nothing has been saved there yet:
+    // the first run of an installed copy, whose empty table is the default one, not a fault.
+    bool isFirstRunForUser() const;
     bool save(const Table& table);
 
     // $XDG_DATA_HOME when it is set to an absolute path, otherwise ~/.local/share.
@@ -55,6 +59,7 @@ protected:
 private:
     QString m_path;
     bool m_inPlace = false;
+    bool m_inDataHome = false;
 };
 
 } // namespace scores

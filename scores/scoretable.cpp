@@ -58,6 +58,10 @@ void scoretable::Form_Load()
         return;
     }
     showRows(defaults);
+    // An installed copy keeps each user's table in their data folder: before the first save
+    // there is simply no file yet, and the default rows are the table.
+    if (store_->isFirstRunForUser())
+        return;
     services_.messages.warn(QStringLiteral("An error as occured..."), QStringLiteral("KritiK !"));
 }
 

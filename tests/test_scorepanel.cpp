@@ -175,6 +175,20 @@ TEST_F(ScorePanel, FirstUseWithoutAFileWarnsOnceAndShowsTheDefaults)
     }
 }
 
+TEST_F(ScorePanel, AnInstalledCopysFirstRunShowsTheDefaultsWithoutAWarning)
+{
+    // The program's folder cannot be written (it lies under a regular file): the table
+    // belongs in the user's data folder, where nothing has been saved yet.
+    QFile plain(p.folder.path() + QStringLiteral("/plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    p.services.folder = plain.fileName() + QStringLiteral("/lib");
+    press(board().hiscorelit);
+    ASSERT_TRUE(panelShown());
+    EXPECT_TRUE(p.messages.shown.empty());
+    EXPECT_EQ(panel()->Label1[9]->text(), QString::number(scores::defaultTable()[9].score));
+}
+
 TEST_F(ScorePanel, ARightPressOnHiscoreDoesNothing)
 {
     board().ENVstatuslabel->setText("> 1P Mode");

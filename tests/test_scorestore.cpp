@@ -214,3 +214,13 @@ TEST_F(ScoreStoreTest, FileSizeLimitDuringSaveLeavesTheOldTableIntact)
     EXPECT_EQ(store.load(), defaultTable());
     EXPECT_EQ(entriesOf(program()), QStringList{QStringLiteral("score.dat")});
 }
+
+TEST_F(ScoreStoreTest, OnlyAnUnsavedTableInTheDataHomeIsAFirstRun)
+{
+    ScoreStore installed(unwritableFolder(), dataHome());
+    EXPECT_TRUE(installed.isFirstRunForUser());
+    ASSERT_TRUE(installed.save(someTable()));
+    EXPECT_FALSE(installed.isFirstRunForUser());
+    // A portable copy without its file is a damaged install, not a first run.
+    EXPECT_FALSE(ScoreStore(program(), dataHome()).isFirstRunForUser());
+}
