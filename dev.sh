@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 # Debian packages the build, the game and the tests need.
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libsdl2-mixer-dev
   libxrandr-dev libx11-dev fonts-comic-neue fonts-dejavu-core)
-test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils procps clang libclang-rt-14-dev xserver-xorg-core xserver-xorg-video-dummy openbox)
+test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils procps clang libclang-rt-14-dev xserver-xorg-core xserver-xorg-video-dummy openbox
+  dpkg-dev file desktop-file-utils appstream)
 
 install_missing() {
   local missing=()
@@ -43,7 +44,11 @@ case "${1:-}" in
     # Every test runs against a build with AddressSanitizer and UndefinedBehaviorSanitizer.
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1"
-    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSALA_TESTS=ON -DTESSALA_SANITIZE=ON >/dev/null
+    # The package test installs the .deb system-wide, so it only runs as root.
+    deb_test=OFF
+    [[ $(id -u) == 0 ]] && deb_test=ON
+    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSALA_TESTS=ON -DTESSALA_SANITIZE=ON \
+      -DTESSALA_DEB_TEST="$deb_test" >/dev/null
     cmake --build build-test -j "$jobs"
     ctest --test-dir build-test --output-on-failure -j "$jobs" 2>&1 | tee build-test/ctest.log
     # The score file reader under libFuzzer, for a bounded time.

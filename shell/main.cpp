@@ -79,6 +79,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     shell::closeDisplayProbe();
     QApplication::setApplicationName(QStringLiteral("tessala"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Tessala"));
 
     shell::RealClock clock;
     LateSound sound;
