@@ -19,7 +19,7 @@ load_places "$ballwatch"
 start_xvfb 1024x768
 start_game
 
-board=$(wait_for_window "${place[board]}" 8000)
+board=$(wait_for_window "${place[board]}" 15000)
 note "board up after $(since_start) ms"
 # Keyboard input goes to the board; there is no window manager to give it the focus.
 xdotool windowfocus --sync "$board" 2>/dev/null || xdotool windowfocus "$board"

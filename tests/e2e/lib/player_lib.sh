@@ -11,6 +11,8 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 xvfb_pid='' game_pid=''
 helper_pids=()
 cleanup() {
+  # A killed process's status must not become the script's (errexit would see it here).
+  set +e
   local p
   for p in "${helper_pids[@]}"; do { kill "$p" && wait "$p"; } 2>/dev/null; done
   [[ -n $game_pid ]] && { kill -9 "$game_pid" && wait "$game_pid"; } 2>/dev/null
