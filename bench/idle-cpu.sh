@@ -39,13 +39,15 @@ command -v Xvfb >/dev/null || { echo "idle-cpu: Xvfb is needed" >&2; exit 2; }
 
 scratch=$(mktemp -d)
 # Xvfb picks a free display itself and writes its number to the file.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
 pid=
 cleanup() {
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
+  local status=$?
+  if [[ -n $pid ]]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; fi
+  kill "$xvfb" 2>/dev/null || true
   rm -rf "$scratch"
+  exit "$status"
 }
 trap cleanup EXIT
 for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
