@@ -36,7 +36,7 @@ case "${1:-}" in
   play)
     install_missing "${build_packages[@]}"
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALA_TESTS=OFF >/dev/null
-    cmake --build build --target tessala -j "$jobs"
+    cmake --build build -j "$jobs"
     exec ./build/tessala
     ;;
   test)
