@@ -5,6 +5,7 @@
 #include "board/layout.h"
 #include "board/main1.h"
 #include "game/game.h"
+#include "shell/windowhints.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,7 @@ scoretable::scoretable(shell::Services& services, std::unique_ptr<ScoreStore> st
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(shell::toQRect(layout::kScoreTable));
     setFixedSize(layout::kScoreTable.w, layout::kScoreTable.h);
+    shell::keepOutOfTaskbar(*this);
     picture_ = board::art(QStringLiteral("scoretable"));
 
     const QFont font = shell::comicFont(9.75);

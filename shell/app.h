@@ -46,12 +46,4 @@ private:
     QPointer<::endpage> endpage_;
 };
 
-// Marks a top-level window as one the taskbar and pager leave out, where the window system
-// has such a hint. Call before the window is first shown.
-void keepOutOfTaskbar(QWidget& window);
-
-// Leaves a window with no title at all. The toolkit names an untitled window after the
-// program; this undoes that on the window system's side. Call after the window is created.
-void clearTitle(QWidget& window);
-
 }  // namespace shell

@@ -2,7 +2,7 @@
 #include "shell/endpage.h"
 
 #include "board/art.h"
-#include "shell/app.h"
+#include "shell/windowhints.h"
 #include "shell/netmodule.h"
 
 #include <QCursor>

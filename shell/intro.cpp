@@ -2,7 +2,7 @@
 #include "shell/intro.h"
 
 #include "board/art.h"
-#include "shell/app.h"
+#include "shell/windowhints.h"
 
 namespace {
 // The button-face grey of the desktop the splash was designed on, fixed so that the empty box
