@@ -33,8 +33,8 @@ run_to_exit_page
 xdotool mousemove $((page_x + 80 + 104)) $((page_y + 144 + 14))
 sleep 0.2
 xdotool click 1
-status=$(wait_for_exit "$pid" 3000)
-[[ $status == 0 ]] || fail "the program ended with status $status after the link"
+wait_for_exit "$pid" 3000
+[[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after the link"
 for _ in $(seq 150); do [[ -e $OPENER_ARGS ]] && break; sleep 0.02; done
 [[ -e $OPENER_ARGS ]] || fail "the opener was not run"
 [[ $(cat "$OPENER_ARGS") == $'1\nhttps://rvz.example/' ]] || fail "the opener got: $(cat "$OPENER_ARGS")"
@@ -44,8 +44,8 @@ run_to_exit_page
 xdotool mousemove $((page_x + 80 + 104)) $((page_y + 208 + 12))
 sleep 0.2
 xdotool click 1
-status=$(wait_for_exit "$pid" 3000)
-[[ $status == 0 ]] || fail "the program ended with status $status after Quitter"
+wait_for_exit "$pid" 3000
+[[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after Quitter"
 sleep 0.3
 [[ ! -e $OPENER_ARGS ]] || fail "Quitter ran the opener"
 note "PASS"

@@ -84,7 +84,9 @@ wait_for_named() {
   fail "no window \"$2\" of process $1 within $3 ms"
 }
 
-# wait_for_exit PID LIMIT_MS: waits for the process to end; prints its exit status.
+# wait_for_exit PID LIMIT_MS: waits for the process to end and sets $exit_status to its exit
+# status. Call it directly, never inside $(...): only this shell can wait for its own children,
+# and a subshell that forks before this shell has reaped the child gets no status at all.
 wait_for_exit() {
   local deadline=$(($(now_ms) + $2))
   while kill -0 "$1" 2>/dev/null; do
@@ -93,9 +95,8 @@ wait_for_exit() {
     [[ $(ps -o stat= -p "$1" 2>/dev/null) == Z* ]] && break
     sleep 0.02
   done
-  local status=0
-  wait "$1" || status=$?
-  echo "$status"
+  exit_status=0
+  wait "$1" || exit_status=$?
 }
 
 # The title as the window system has it, without quotes; the empty text when it has none.

@@ -14,8 +14,8 @@ sleep 0.5
 [[ $(screen_size) == 1024x768 ]] || fail "the display changed to $(screen_size) while the box is up"
 
 xdotool windowfocus --sync "$box" key Return
-status=$(wait_for_exit "$second" 3000)
-[[ $status == 0 ]] || fail "the second copy ended with status $status"
+wait_for_exit "$second" 3000
+[[ $exit_status == 0 ]] || fail "the second copy ended with status $exit_status"
 kill -0 "$first" || fail "the first copy ended too"
 wait_for_window "$first" "0,0 800x600" 4000 >/dev/null
 note "PASS"
