@@ -211,7 +211,8 @@ void postMix(void*, Uint8* stream, int len)
 int benchPress(int presses)
 {
     shell::RealClock clock;
-    std::unique_ptr<shell::Sound> sdl = shell::openSound([](const char* t) { std::fprintf(stderr, "bench: %s\n", t); });
+    std::unique_ptr<shell::Sound> sdl = shell::openSound(clock, [](const char* t) { std::fprintf(stderr, "bench: %s\n", t); });
+    sdl->setInPlay(true);  // a game is under way: the device stays open between presses
     Mix_SetPostMix(postMix, nullptr);
     Rig rig(clock, *sdl);
     main1 board(rig.services, rig.displayModule);

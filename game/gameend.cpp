@@ -30,6 +30,7 @@ void Game::gameover()
     w_.Timer1->setEnabled(false);
     // A release still pending would enable the balls of the ended game again.
     w_.offbut->setEnabled(false);
+    w_.services().sound.setInPlay(false);
 
     scores::scoretable& panel = w_.scoretable();
     panel.mini();

@@ -71,6 +71,7 @@ void Game::playlit_MouseDown(const shell::MouseArgs& a)
     w_.aboutlit->setEnabled(false);
     w_.hiscorelit->setEnabled(false);
     w_.anim->setEnabled(false);
+    w_.services().sound.setInPlay(true);
 
     for (BallControl* ball : w_.balls)
         ball->setEnabled(false);
@@ -208,6 +209,7 @@ void Game::lit_MouseDown(const shell::MouseArgs& a)
         w_.aboutlit->setEnabled(true);
         w_.hiscorelit->setEnabled(true);
         w_.anim->setEnabled(true);
+        w_.services().sound.setInPlay(false);
     }
     if (nbplayers == 1) {
         w_.norm->setPicture(w_.twonorm->picture());

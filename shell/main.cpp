@@ -23,6 +23,7 @@ void noteToStderr(const char* text) { std::fprintf(stderr, "tessala: %s\n", text
 // the intro has been drawn. A sound asked for before that starts as soon as the device is open.
 class LateSound final : public shell::Sound {
 public:
+    explicit LateSound(shell::Clock& clock) : clock_(clock) {}
     void play(const QString& path, bool noDefault) override
     {
         if (real_)
@@ -30,11 +31,19 @@ public:
         else
             pending_ = Request{path, noDefault};
     }
+    void setInPlay(bool on) override
+    {
+        inPlay_ = on;
+        if (real_)
+            real_->setInPlay(on);
+    }
     void open()
     {
         if (real_)
             return;
-        real_ = shell::openSound(noteToStderr);
+        real_ = shell::openSound(clock_, noteToStderr);
+        if (inPlay_)
+            real_->setInPlay(true);
         if (pending_)
             real_->play(pending_->path, pending_->noDefault);
         pending_.reset();
@@ -45,8 +54,10 @@ private:
         QString path;
         bool noDefault;
     };
+    shell::Clock& clock_;
     std::unique_ptr<shell::Sound> real_;
     std::optional<Request> pending_;
+    bool inPlay_ = false;
 };
 
 // Runs a step once, on the turn of the event loop after the watched window was first drawn.
@@ -82,7 +93,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Tessala"));
 
     shell::RealClock clock;
-    LateSound sound;
+    LateSound sound(clock);
     shell::ClockRandom random;
     shell::QtMessages messages(clock);
     shell::ExitProgram end;

@@ -1,6 +1,8 @@
 // SDL2_mixer behind the sound facility, with the built-in beep for missing files.
 #include "shell/sound.h"
 
+#include "shell/timer.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -51,20 +53,57 @@ QByteArray beepWav()
 
 class SdlSound final : public Sound {
 public:
+    SdlSound(Clock& clock, void (*note)(const char*)) : note_(note), release_(clock.makeTimer(kReleaseAfterMs))
+    {
+        release_->onTick([this] {
+            release_->setEnabled(false);
+            if (!inPlay_)
+                closeDevice();
+        });
+    }
+
     ~SdlSound() override
     {
-        if (!opened_)
-            return;
-        Mix_HaltChannel(-1);
-        for (auto& [path, chunk] : chunks_)
-            Mix_FreeChunk(chunk);
-        if (beep_)
-            Mix_FreeChunk(beep_);
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        release_->setEnabled(false);
+        closeDevice();
+        freeChunks();
     }
 
     bool open()
+    {
+        if (!openDevice())
+            return false;
+        Mix_QuerySpec(&rate_, &format_, &channels_);
+        restartRelease();
+        return true;
+    }
+
+    void play(const QString& path, bool noDefault) override
+    {
+        if (!ensureOpen())
+            return;
+        Mix_Chunk* chunk = load(path);
+        if (!chunk && !noDefault)
+            chunk = beep_;
+        Mix_HaltChannel(kChannel);
+        if (chunk)
+            Mix_PlayChannel(kChannel, chunk, 0);
+        restartRelease();
+    }
+
+    void setInPlay(bool on) override
+    {
+        inPlay_ = on;
+        if (on) {
+            release_->setEnabled(false);
+            ensureOpen();  // the first sound of the game is a second away
+        } else if (deviceOpen_) {
+            restartRelease();  // the last sound of the game still plays out
+        }
+    }
+
+private:
+    bool openDevice()
     {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
@@ -74,25 +113,69 @@ public:
             return false;
         }
         Mix_AllocateChannels(1);
-        const QByteArray wav = beepWav();
-        beep_ = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1);
-        opened_ = true;
+        deviceOpen_ = true;
         return true;
     }
 
-    void play(const QString& path, bool noDefault) override
+    void closeDevice()
     {
-        Mix_Chunk* chunk = load(path);
-        if (!chunk && !noDefault)
-            chunk = beep_;
-        Mix_HaltChannel(kChannel);
-        if (chunk)
-            Mix_PlayChannel(kChannel, chunk, 0);
+        if (!deviceOpen_)
+            return;
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        deviceOpen_ = false;
     }
 
-private:
+    // Loaded sounds are converted to the device's format; a device that comes back with another
+    // format (other hardware plugged in meanwhile) needs them loaded again.
+    bool ensureOpen()
+    {
+        if (deviceOpen_)
+            return true;
+        if (!openDevice()) {
+            if (note_ && !reopenFailed_)
+                note_("the audio device could not be opened again; sounds are skipped until it can");
+            reopenFailed_ = true;
+            return false;
+        }
+        reopenFailed_ = false;
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        if (rate != rate_ || format != format_ || channels != channels_) {
+            freeChunks();
+            rate_ = rate;
+            format_ = format;
+            channels_ = channels;
+        }
+        return true;
+    }
+
+    void restartRelease()
+    {
+        if (inPlay_)
+            return;
+        release_->setEnabled(false);
+        release_->setEnabled(true);
+    }
+
+    void freeChunks()
+    {
+        for (auto& [path, chunk] : chunks_)
+            Mix_FreeChunk(chunk);
+        chunks_.clear();
+        if (beep_)
+            Mix_FreeChunk(beep_);
+        beep_ = nullptr;
+    }
+
     Mix_Chunk* load(const QString& path)
     {
+        if (!beep_) {
+            const QByteArray wav = beepWav();
+            beep_ = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1);
+        }
         if (auto it = chunks_.find(path); it != chunks_.end())
             return it->second;
         QFile f(path);
@@ -105,26 +188,34 @@ private:
         return chunk;
     }
 
+    void (*note_)(const char*);
+    std::unique_ptr<Timer> release_;
     std::map<QString, Mix_Chunk*> chunks_;
     Mix_Chunk* beep_ = nullptr;
-    bool opened_ = false;
+    bool deviceOpen_ = false;
+    bool reopenFailed_ = false;
+    bool inPlay_ = false;
+    int rate_ = 0, channels_ = 0;
+    Uint16 format_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Sound> openSound(void (*note)(const char*))
+std::unique_ptr<Sound> openSound(Clock& clock, void (*note)(const char*))
 {
-    auto sound = std::make_unique<SdlSound>();
+    auto sound = std::make_unique<SdlSound>(clock, note);
     if (sound->open())
         return sound;
     // No device: SDL's dummy driver keeps the mixer's timing without output.
     if (note)
         note("no audio device could be opened; the game runs silently");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    sound = std::make_unique<SdlSound>();
+    sound = std::make_unique<SdlSound>(clock, note);
     if (sound->open())
         return sound;
     return std::make_unique<NullSound>();
 }
+
+bool soundDeviceOpen() { return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0; }
 
 }  // namespace shell

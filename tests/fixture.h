@@ -29,7 +29,9 @@ class RecordingSound final : public shell::Sound {
 public:
     explicit RecordingSound(shell::Clock& clock) : clock_(clock) {}
     void play(const QString& path, bool noDefault) override { played.push_back({path, noDefault, clock_.nowMs()}); }
+    void setInPlay(bool on) override { inPlay = on; }
     std::vector<PlayedSound> played;
+    bool inPlay = false;
 
 private:
     shell::Clock& clock_;

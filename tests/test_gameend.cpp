@@ -380,3 +380,31 @@ TEST_F(GameEnd, AFailingSaveTellsThePlayerAndKeepsTheOldFile)
 }
 
 }  // namespace
+
+TEST_F(GameEnd, TheSoundIsHeldForTheGameFromStartToEveryKindOfEnd)
+{
+    struct Case {
+        const char* name;
+        std::string presses;
+        bool abort;  // the mode button in the input phase instead of a last press
+    };
+    for (const Case& c : {Case{"missed", "w", false}, Case{"name asked", "rrw", false}, Case{"aborted", "r", true}}) {
+        p.random.pushBalls({1});
+        startGame();
+        EXPECT_TRUE(p.sound.inPlay) << c.name << ": not held from START, a second before the first ball sounds";
+        for (char k : c.presses) {
+            waitForInput();
+            EXPECT_TRUE(p.sound.inPlay) << c.name << ": let go while the player thinks";
+            pressBall(k == 'r' ? 1 : 2);
+        }
+        if (c.abort) {
+            waitForInput();
+            press(board().lit);
+        }
+        EXPECT_FALSE(p.sound.inPlay) << c.name << ": still held after the game";
+        if (prompting()) {
+            enter();
+            press(board().hiscorelit);  // the panel that opened with the entry goes again
+        }
+    }
+}
