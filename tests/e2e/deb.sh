@@ -5,22 +5,10 @@
 #   deb.sh WORK_DIR   (as root; the build, the package, screenshots and logs stay in WORK_DIR)
 set -uo pipefail
 
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
+source "$(dirname "$0")/lib/checks.sh"
 fail() {
   echo "FAIL: $*"
   exit 1
-}
-failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [[ $2 == "$3" ]]; then
-    echo "ok: $1 ($3)"
-  else
-    echo "FAIL: $1: expected $2, got $3"
-    failures=$((failures + 1))
-  fi
 }
 
 src=$(cd "$(dirname "$0")/../.." && pwd)

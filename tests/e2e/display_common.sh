@@ -1,21 +1,7 @@
 # Helpers for the display-mode end-to-end scripts: a private X server, the program in a folder of
 # its own, and bounded waits. Sourced, not run.
 
-# The ctest convention for a skipped test.
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
-
-failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [[ $2 == "$3" ]]; then
-    echo "ok: $1 ($3)"
-  else
-    echo "FAIL: $1: expected $2, got $3"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 
 finish() {
   if ((failures)); then
