@@ -134,12 +134,14 @@ private:
         if (deviceOpen_)
             return true;
         if (!openDevice()) {
-            if (note_ && !reopenFailed_)
-                note_("the audio device could not be opened again; sounds are skipped until it can");
-            reopenFailed_ = true;
-            return false;
+            // The device went away meanwhile. As at start, SDL's dummy driver takes its place,
+            // so later sounds do not try (and wait for) the missing device again.
+            if (note_)
+                note_("the audio device could not be opened again; the game goes on silently");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (!openDevice())
+                return false;
         }
-        reopenFailed_ = false;
         int rate = 0, channels = 0;
         Uint16 format = 0;
         Mix_QuerySpec(&rate, &format, &channels);
@@ -193,7 +195,6 @@ private:
     std::map<QString, Mix_Chunk*> chunks_;
     Mix_Chunk* beep_ = nullptr;
     bool deviceOpen_ = false;
-    bool reopenFailed_ = false;
     bool inPlay_ = false;
     int rate_ = 0, channels_ = 0;
     Uint16 format_ = 0;

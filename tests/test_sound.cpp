@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace {
 
 using shell::kReleaseAfterMs;
@@ -101,6 +105,28 @@ TEST_F(SoundDevice, AGameKeepsTheDeviceHoweverLongThePlayerThinks)
     EXPECT_TRUE(soundDeviceOpen());
     clock.advance(1);
     EXPECT_FALSE(soundDeviceOpen());
+}
+
+std::vector<std::string> notes;
+void takeNote(const char* text) { notes.emplace_back(text); }
+
+TEST_F(SoundDevice, ADeviceGoneWhileReleasedGivesWayToSilenceWithOneNote)
+{
+    notes.clear();
+    auto sound = shell::openSound(clock, takeNote);
+    ASSERT_TRUE(notes.empty());
+    clock.advance(kReleaseAfterMs);
+    ASSERT_FALSE(soundDeviceOpen());
+
+    setenv("SDL_AUDIODRIVER", "gone", 1);  // no such driver: the device cannot be opened again
+    sound->play(wav);
+    EXPECT_TRUE(soundDeviceOpen()) << "no silent stand-in for the missing device";
+    EXPECT_STREQ(getenv("SDL_AUDIODRIVER"), "dummy");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "the audio device could not be opened again; the game goes on silently");
+    clock.advance(kReleaseAfterMs);
+    sound->play(wav);
+    EXPECT_EQ(notes.size(), 1u) << "the note is given once";
 }
 
 TEST_F(SoundDevice, ReleasedWhenTheSoundIsDestroyed)
