@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <numbers>
+#include <thread>
 
 namespace shell {
 namespace {
@@ -51,6 +52,33 @@ QByteArray beepWav()
     return wav;
 }
 
+// The mixer is one per process, and so is its closing. Closing the device lets SDL's audio thread
+// drain its last buffers, which takes 25 to 50 ms, too long for the thread that paints the board;
+// so it runs on a thread of its own, and whatever touches the mixer next waits for it first.
+std::thread*& closer()
+{
+    static std::thread* t = nullptr;  // left to the end of the process, never destroyed
+    return t;
+}
+
+void awaitClose()
+{
+    if (std::thread*& t = closer()) {
+        t->join();
+        delete t;
+        t = nullptr;
+    }
+}
+
+void closeInBackground()
+{
+    awaitClose();
+    closer() = new std::thread([] {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    });
+}
+
 class SdlSound final : public Sound {
 public:
     SdlSound(Clock& clock, void (*note)(const char*)) : note_(note), release_(clock.makeTimer(kReleaseAfterMs))
@@ -66,6 +94,7 @@ public:
     {
         release_->setEnabled(false);
         closeDevice();
+        awaitClose();
         freeChunks();
     }
 
@@ -105,6 +134,7 @@ public:
 private:
     bool openDevice()
     {
+        awaitClose();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         // A small buffer keeps the delay from a press to its sound short.
@@ -122,9 +152,8 @@ private:
         if (!deviceOpen_)
             return;
         Mix_HaltChannel(-1);
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         deviceOpen_ = false;
+        closeInBackground();
     }
 
     // Loaded sounds are converted to the device's format; a device that comes back with another
@@ -217,6 +246,10 @@ std::unique_ptr<Sound> openSound(Clock& clock, void (*note)(const char*))
     return std::make_unique<NullSound>();
 }
 
-bool soundDeviceOpen() { return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0; }
+bool soundDeviceOpen()
+{
+    awaitClose();
+    return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
+}
 
 }  // namespace shell
