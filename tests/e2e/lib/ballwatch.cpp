@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <ctime>
 #include <unistd.h>
 
@@ -74,24 +75,34 @@ int main(int argc, char** argv)
         ~Closer() { XCloseDisplay(d); }
     } closer{dpy};
     if (argc == 3 && std::strcmp(argv[1], "calibrate") == 0) {
-        std::array<long, layout::kBallCount> lo, hi;
-        lo.fill(1000);
-        hi.fill(-1);
+        // How often each ball showed each colour sum. The attract animation lights one ball at a
+        // time, so a ball's dim look is the one it shows most; its bright look is the one it shows
+        // most of those well above that. A look seen only in passing (the splash going, an area
+        // not yet repainted) decides neither.
+        std::array<std::map<long, int>, layout::kBallCount> seen;
         const double end = nowMs() + std::atof(argv[2]);
         while (nowMs() < end) {
             const auto s = sample(dpy);
-            for (std::size_t i = 0; i < s.size(); ++i) {
-                lo[i] = std::min(lo[i], s[i]);
-                hi[i] = std::max(hi[i], s[i]);
-            }
+            for (std::size_t i = 0; i < s.size(); ++i)
+                ++seen[i][s[i]];
             usleep(3000);
         }
-        for (std::size_t i = 0; i < lo.size(); ++i) {
-            if (hi[i] - lo[i] < 40) {
-                std::fprintf(stderr, "ballwatch: ball %zu never looked bright (colour sum %ld to %ld)\n", i + 1, lo[i], hi[i]);
+        auto mostSeen = [](const std::map<long, int>& counts, long above) {
+            long best = -1;
+            int bestCount = 0;
+            for (const auto& [sum, count] : counts)
+                if (sum > above && count > bestCount)
+                    best = sum, bestCount = count;
+            return best;
+        };
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const long dim = mostSeen(seen[i], -1);
+            const long bright = mostSeen(seen[i], dim + 40);
+            if (bright < 0) {
+                std::fprintf(stderr, "ballwatch: ball %zu never looked bright (dim colour sum %ld)\n", i + 1, dim);
                 return 1;
             }
-            std::printf("%ld%c", (lo[i] + hi[i]) / 2, i + 1 < lo.size() ? ' ' : '\n');
+            std::printf("%ld%c", (dim + bright) / 2, i + 1 < seen.size() ? ' ' : '\n');
         }
         return 0;
     }
