@@ -137,6 +137,15 @@ void main1::setBallAtRest(int index, bool atRest)
     reflets[index]->setVisible(atRest);
 }
 
+void main1::releaseMenuAfterPanel(bool aboutItem)
+{
+    if (game_->underWay())
+        return;
+    if (aboutItem)
+        aboutlit->setEnabled(true);
+    anim->setEnabled(true);
+}
+
 void main1::Form_Load()
 {
     display_.saveres();

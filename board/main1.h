@@ -77,6 +77,11 @@ public:
     // Sets a ball and its reflection together: shown is at rest (dim), hidden is bright.
     void setBallAtRest(int index, bool atRest);
 
+    // After the high-score panel closes: the about item (when asked) and the attract animation
+    // come back, except during a game, which keeps them as START left them (the panel that a
+    // game end shows stays open through the next START and may be closed while it plays).
+    void releaseMenuAfterPanel(bool aboutItem);
+
 signals:
     // Raised when the window is first shown and whenever its window state changes.
     void Form_Resize();

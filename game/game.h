@@ -42,6 +42,9 @@ public:
     // The score the next name entry enters into the high-score table.
     std::int16_t curscore = 0;
 
+    // From START to the game's end: a sequence playing, a player's turn, or the pause between rounds.
+    bool underWay() const;
+
     // Procedures of the round cycle.
     void lockballs();
     void unlockballs();

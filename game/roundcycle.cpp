@@ -29,6 +29,11 @@ void Game::setStatus(const QString& text) { w_.ENVstatuslabel->setText(text); }
 
 void Game::showScore(int player) { w_.scorelabel[player - 1]->setText(QString::number(playscore[player - 1])); }
 
+bool Game::underWay() const
+{
+    return yourturn || w_.Timer1->isEnabled() || w_.offbut->isEnabled() || w_.launch->isEnabled();
+}
+
 void Game::lockballs()
 {
     for (int i = 0; i < 4; ++i) {

@@ -46,7 +46,7 @@ void PanelMenu::scorelabel_Click()
     if (!panel.isHidden()) {
         // The menu items stay as they are: a panel opened from HI-SCORE leaves them disabled.
         panel.hide();
-        w_.anim->setEnabled(true);
+        w_.releaseMenuAfterPanel(false);
         w_.ENVstatuslabel->setText(QStringLiteral("> Waiting  ...."));
     }
 }
@@ -57,9 +57,8 @@ void PanelMenu::ENVstatuslabel_Click()
     scoretable& panel = w_.scoretable();
     if (!panel.isHidden()) {
         panel.hide();
-        w_.aboutlit->setEnabled(true);
         w_.playlit->setEnabled(true);
-        w_.anim->setEnabled(true);
+        w_.releaseMenuAfterPanel(true);
     }
 }
 
@@ -67,11 +66,10 @@ void PanelMenu::Form_MouseDown()
 {
     scoretable& panel = w_.scoretable();
     if (!panel.isHidden()) {
-        w_.aboutlit->setEnabled(true);
         w_.playlit->setEnabled(true);
         panel.hide();
         w_.ENVstatuslabel->setText(QStringLiteral("> Waiting ...."));
-        w_.anim->setEnabled(true);
+        w_.releaseMenuAfterPanel(true);
     }
 }
 

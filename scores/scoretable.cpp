@@ -128,9 +128,8 @@ void scoretable::Label1_Click(int) { closePanel(); }
 void scoretable::closePanel()
 {
     hide();
-    w_.aboutlit->setEnabled(true);
     w_.playlit->setEnabled(true);
-    w_.anim->setEnabled(true);
+    w_.releaseMenuAfterPanel(true);
     w_.ENVstatuslabel->setText(QStringLiteral("> Waiting ...."));
 }
 

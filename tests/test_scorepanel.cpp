@@ -308,4 +308,58 @@ TEST_F(ScorePanel, TheEndOfAGameClosesNothingAndStartLeavesItOpen)
     EXPECT_TRUE(panelShown());
 }
 
+TEST_F(ScorePanel, ClosedDuringTheNextGameItLeavesThatGameAlone)
+{
+    writeFile(scores::writeScoreFile(scores::defaultTable()));
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+        const char* status;
+    };
+    const std::vector<Case> cases{
+        {"a press on the panel", [&] { pressPanelAt(kPanelBackground); }, "> Waiting ...."},
+        {"a click on a name", [&] { pressPanelAt({30, 64 + 32 * 3 + 8}); }, "> Waiting ...."},
+        {"a press on the bare board", [&] { pressBoardAt(kBareBoard); }, "> Waiting ...."},
+        {"a click on the status line", [&] { pressBoardAt(kStatusLine); }, "> So what , you like my text ?" "?!..."},
+        {"a click on score box 1", [&] { click(board().scorelabel[0]); }, "> Waiting  ...."},
+    };
+    for (const Case& c : cases) {
+        // A game end that enters a name leaves the panel open; the next START keeps it open.
+        p.random.pushBalls({1});
+        startGame();
+        for (int ball : {1, 1, 2}) {
+            waitForInput();
+            pressBall(ball);
+        }
+        QTest::keyClick(board().scoreget, Qt::Key_Return);
+        ASSERT_TRUE(panelShown()) << c.name;
+        startGame();
+        ASSERT_TRUE(panelShown()) << c.name;
+
+        c.close();
+        EXPECT_FALSE(panelShown()) << c.name;
+        EXPECT_EQ(status(), c.status) << c.name;
+        EXPECT_FALSE(board().anim->isEnabled()) << c.name << ": the attract animation would light balls over the sequence";
+        EXPECT_FALSE(board().aboutlit->isEnabled()) << c.name << ": the about panel could open during the game";
+
+        // The game plays on as if nothing had happened: its first ball, and only it, lights up,
+        // and stays alone through the half second before the player's turn.
+        const int first = (*game().seqtab)[0].toInt();
+        for (int step = 0; step < 6; ++step) {
+            advance(step == 0 ? 1000 : 100);
+            for (int ball = 1; ball <= 4; ++ball)
+                EXPECT_EQ(bright(ball), ball == first && step < 5) << c.name << ": ball " << ball << " at step " << step;
+        }
+        waitForInput();
+        EXPECT_TRUE(game().yourturn) << c.name;
+        pressBall(first % 4 + 1);  // wrong: the game ends, and the menu comes back as a game end leaves it
+        EXPECT_TRUE(board().anim->isEnabled()) << c.name;
+        EXPECT_TRUE(board().aboutlit->isEnabled()) << c.name;
+        if (!board().scoreget->isHidden())
+            QTest::keyClick(board().scoreget, Qt::Key_Return);
+        if (panelShown())
+            pressPanelAt(kPanelBackground);
+    }
+}
+
 }  // namespace

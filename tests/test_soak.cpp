@@ -444,6 +444,8 @@ protected:
         const bool underWay = g.yourturn || board_->Timer1->isEnabled() || board_->launch->isEnabled();
         if (underWay && !p.sound.inPlay)
             return "a game is under way but the sound may let its device go";
+        if (underWay && board_->anim->isEnabled())
+            return "the attract animation runs during a game";
         if (scores::scoretable* t = panel()) {
             for (int r = 0; r < scores::kRows; ++r) {
                 bool ok = false;
