@@ -3,6 +3,7 @@
 
 #include "board/main1.h"
 #include "game/game.h"
+#include "scores/scorestore.h"
 #include "shell/displaymodule.h"
 #include "shell/services.h"
 
@@ -35,6 +36,19 @@ public:
 
 private:
     shell::Clock& clock_;
+};
+
+// A score store whose write stops halfway and reports the failure, as a full disk would.
+class HalfWriteStore final : public scores::ScoreStore {
+public:
+    using ScoreStore::ScoreStore;
+
+protected:
+    bool writeBytes(QIODevice& out, const QByteArray& bytes) override
+    {
+        out.write(bytes.left(bytes.size() / 2));
+        return false;
+    }
 };
 
 struct ShownMessage {

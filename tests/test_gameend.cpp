@@ -350,22 +350,10 @@ TEST_F(GameEnd, AFileThatCannotBeReadIsRankedAgainstThePanelAndWrittenAnew)
     EXPECT_TRUE(p.messages.shown.empty());
 }
 
-// A store whose write stops halfway, as a full disk would.
-class HalfWriteStore : public scores::ScoreStore {
-public:
-    using ScoreStore::ScoreStore;
-
-protected:
-    bool writeBytes(QIODevice& out, const QByteArray& bytes) override
-    {
-        out.write(bytes.left(bytes.size() / 2));
-        return false;
-    }
-};
 
 TEST_F(GameEnd, AFailingSaveTellsThePlayerAndKeepsTheOldFile)
 {
-    board().scoretable().setStore(std::make_unique<HalfWriteStore>(p.folder.path(), p.dataHome.path()));
+    board().scoretable().setStore(std::make_unique<testing_support::HalfWriteStore>(p.folder.path(), p.dataHome.path()));
     const QByteArray before = fileBytes();
     play(1, "rrrw");
     typeName("Lou");

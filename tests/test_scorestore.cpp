@@ -1,5 +1,6 @@
 // Where the score file is kept, and that loading and saving it never loses the table.
 #include "scores/scorestore.h"
+#include "tests/fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,19 +56,6 @@ protected:
     }
 
     QTemporaryDir root;
-};
-
-// Writes half of the file, then reports a failure, like a full disk would.
-class FailingStore : public ScoreStore {
-public:
-    using ScoreStore::ScoreStore;
-
-protected:
-    bool writeBytes(QIODevice& out, const QByteArray& bytes) override
-    {
-        out.write(bytes.left(bytes.size() / 2));
-        return false;
-    }
 };
 
 } // namespace
@@ -183,7 +171,7 @@ TEST_F(ScoreStoreTest, FailedWriteLeavesTheOldTableIntact)
     ASSERT_TRUE(good.save(defaultTable()));
     const QByteArray before = readAll(good.path());
 
-    FailingStore failing(program(), dataHome());
+    testing_support::HalfWriteStore failing(program(), dataHome());
     ASSERT_EQ(failing.path(), good.path());
     EXPECT_FALSE(failing.save(someTable()));
     EXPECT_EQ(readAll(good.path()), before);
