@@ -21,8 +21,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A script may define fail_details to add to the report of a failure.
 fail() {
   echo "FAIL: $*" >&2
+  if declare -F fail_details >/dev/null; then fail_details; fi
   [[ -s $work/program.log ]] && { echo "the program's output:" >&2; grep -v '^ALSA lib' "$work/program.log" | tail -n 20 >&2; }
   exit 1
 }
@@ -65,6 +67,7 @@ geometry() {
 wait_for_window() {
   local deadline=$(($(now_ms) + $3)) id
   while (($(now_ms) < deadline)); do
+    kill -0 "$1" 2>/dev/null || fail "process $1 ended while waiting for its window $2"
     for id in $(shown_windows "$1"); do
       [[ $(geometry "$id") == "$2" ]] && { echo "$id"; return 0; }
     done
