@@ -29,23 +29,24 @@ run_to_exit_page() {
   [[ $(shown_windows "$pid") == "$page" ]] || fail "the board or another window is still shown"
 }
 
+# click_page_and_end X Y WHAT: clicks the page at (X, Y) and expects the program to end cleanly.
+click_page_and_end() {
+  xdotool mousemove $((page_x + $1)) $((page_y + $2))
+  sleep 0.2
+  xdotool click 1
+  wait_for_exit "$pid" 3000
+  [[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after $3"
+}
+
 run_to_exit_page
-xdotool mousemove $((page_x + 80 + 104)) $((page_y + 144 + 14))
-sleep 0.2
-xdotool click 1
-wait_for_exit "$pid" 3000
-[[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after the link"
+click_page_and_end $((80 + 104)) $((144 + 14)) "the link"
 for _ in $(seq 150); do [[ -e $OPENER_ARGS ]] && break; sleep 0.02; done
 [[ -e $OPENER_ARGS ]] || fail "the opener was not run"
 [[ $(cat "$OPENER_ARGS") == $'1\nhttps://rvz.example/' ]] || fail "the opener got: $(cat "$OPENER_ARGS")"
 rm -f "$OPENER_ARGS"
 
 run_to_exit_page
-xdotool mousemove $((page_x + 80 + 104)) $((page_y + 208 + 12))
-sleep 0.2
-xdotool click 1
-wait_for_exit "$pid" 3000
-[[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after Quitter"
+click_page_and_end $((80 + 104)) $((208 + 12)) "Quitter"
 sleep 0.3
 [[ ! -e $OPENER_ARGS ]] || fail "Quitter ran the opener"
 note "PASS"
