@@ -1,7 +1,7 @@
 // The board picture and every picture cut from it: dim balls and masks, dim reflections, lit buttons, mode buttons, icons.
 #include "assets/board_art.h"
 
-#include "board/layout.h"
+#include "ui/layout.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -142,7 +142,7 @@ QImage smokeLayer(std::uint32_t seed, double strength, double reach)
 {
     QImage smoke = layer(layout::kBoardWidth, layout::kBoardHeight);
     const QRect screen = qrect(layout::kScreenArea);
-    const QRect status = qrect(layout::kStatusLabel).adjusted(-12, -8, 12, 10);
+    const QRect status = qrect(layout::kStatusLine).adjusted(-12, -8, 12, 10);
     const QPointF gem = gemCentre();
     for (int y = screen.top(); y <= screen.bottom(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(smoke.scanLine(y));
@@ -455,7 +455,7 @@ void paintAboutButton(QPainter& p, bool lit)
 
 void paintMinButton(QPainter& p, bool lit)
 {
-    const QRect r = qrect(layout::kMinLit);
+    const QRect r = qrect(layout::kMinimiseLit);
     p.fillRect(r, QColor(0x10, 0x12, 0x1C));
     const QRect inner = r.adjusted(1, 1, -1, -1);
     paintButtonFace(p, inner, lit);
@@ -489,8 +489,8 @@ void paintScoreBox(QPainter& p, const layout::Rect& box, const QString& caption)
 // Engraved vent slots fill the gap between HI-SCORE and EXIT in the right-hand column.
 void paintVents(QPainter& p)
 {
-    const int left = layout::kHiscoreButton.x + 8, right = layout::kHiscoreButton.right() - 8;
-    const int top = layout::kHiscoreButton.bottom() + 18, bottom = layout::kExitButton.y - 18;
+    const int left = layout::kHighScoresButton.x + 8, right = layout::kHighScoresButton.right() - 8;
+    const int top = layout::kHighScoresButton.bottom() + 18, bottom = layout::kExitButton.y - 18;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     for (int y = top; y + 4 <= bottom; y += 9) {
@@ -549,7 +549,7 @@ const QImage& boardBase()
         paintScoreBox(p, layout::kScoreBox1, QStringLiteral("PLAYER 1"));
         paintScoreBox(p, layout::kScoreBox2, QStringLiteral("PLAYER 2"));
         paintMenuButton(p, layout::kStartButton, QStringLiteral("START"), false, nullptr);
-        paintMenuButton(p, layout::kHiscoreButton, QStringLiteral("HI-SCORE"), false, nullptr);
+        paintMenuButton(p, layout::kHighScoresButton, QStringLiteral("HI-SCORE"), false, nullptr);
         paintMenuButton(p, layout::kExitButton, QStringLiteral("EXIT"), false, nullptr);
         paintVents(p);
         return img;
@@ -584,10 +584,10 @@ BoardRender paintBoard(const BoardLook& look)
     paintAboutButton(p, look.lit);
     paintMinButton(p, look.lit);
     if (look.lit) {
-        paintMenuButton(p, layout::kStartButton, QStringLiteral("START"), true, &layout::kPlayLit);
+        paintMenuButton(p, layout::kStartButton, QStringLiteral("START"), true, &layout::kStartLit);
         paintMenuButton(p, layout::kTwoPlayersButton, mode, true, &layout::kModeButton);
-        paintMenuButton(p, layout::kHiscoreButton, QStringLiteral("HI-SCORE"), true, &layout::kHiscoreLit);
-        paintMenuButton(p, layout::kExitButton, QStringLiteral("EXIT"), true, &layout::kQuitLit);
+        paintMenuButton(p, layout::kHighScoresButton, QStringLiteral("HI-SCORE"), true, &layout::kHighScoresLit);
+        paintMenuButton(p, layout::kExitButton, QStringLiteral("EXIT"), true, &layout::kExitLit);
     }
     return out;
 }
@@ -648,20 +648,20 @@ void addBoardArt(ArtList& out)
         out.emplace_back(QStringLiteral("ball%1mask").arg(i + 1), mask);
     }
     for (int i = 0; i < layout::kBallCount; ++i)
-        out.emplace_back(QStringLiteral("reflet%1").arg(i + 1),
+        out.emplace_back(QStringLiteral("reflection%1").arg(i + 1),
                          dimReflections.image.copy(qrect(layout::kReflection[static_cast<size_t>(i)])));
 
-    out.emplace_back(QStringLiteral("playlit"), lit.image.copy(qrect(layout::kPlayLit)));
-    out.emplace_back(QStringLiteral("hiscorelit"), lit.image.copy(qrect(layout::kHiscoreLit)));
-    out.emplace_back(QStringLiteral("quitlit"), lit.image.copy(qrect(layout::kQuitLit)));
+    out.emplace_back(QStringLiteral("startlit"), lit.image.copy(qrect(layout::kStartLit)));
+    out.emplace_back(QStringLiteral("highscoreslit"), lit.image.copy(qrect(layout::kHighScoresLit)));
+    out.emplace_back(QStringLiteral("exitlit"), lit.image.copy(qrect(layout::kExitLit)));
     out.emplace_back(QStringLiteral("aboutlit"), lit.image.copy(qrect(layout::kAboutLit)));
-    out.emplace_back(QStringLiteral("minlit"), lit.image.copy(qrect(layout::kMinLit)));
+    out.emplace_back(QStringLiteral("minimiselit"), lit.image.copy(qrect(layout::kMinimiseLit)));
 
     const QRect mode = qrect(layout::kModeButton);
-    out.emplace_back(QStringLiteral("onenorm"), one.image.copy(mode));
-    out.emplace_back(QStringLiteral("onelit"), oneLit.image.copy(mode));
-    out.emplace_back(QStringLiteral("twonorm"), board.image.copy(mode));
-    out.emplace_back(QStringLiteral("twolit"), lit.image.copy(mode));
+    out.emplace_back(QStringLiteral("oneplayer"), one.image.copy(mode));
+    out.emplace_back(QStringLiteral("oneplayerlit"), oneLit.image.copy(mode));
+    out.emplace_back(QStringLiteral("twoplayers"), board.image.copy(mode));
+    out.emplace_back(QStringLiteral("twoplayerslit"), lit.image.copy(mode));
 
     out.emplace_back(QStringLiteral("icon"), paintIcon(layout::kIconWidth, layout::kIconHeight));
     for (int size : {48, 64, 128, 256})

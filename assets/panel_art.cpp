@@ -2,7 +2,7 @@
 #include "assets/panel_art.h"
 
 #include "assets/board_art.h"
-#include "board/layout.h"
+#include "ui/layout.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -111,9 +111,9 @@ void paintPanelBorder(QImage& img)
 
 QImage paintAbout()
 {
-    QImage img = panelBackdrop(layout::kEnvAbout.w, layout::kEnvAbout.h, 0xAB0057);
-    const QRect title = qrect(layout::kAboutLabel1);
-    const QRect credits = qrect(layout::kAboutLabel2);
+    QImage img = panelBackdrop(layout::kAboutPanel.w, layout::kAboutPanel.h, 0xAB0057);
+    const QRect title = qrect(layout::kAboutTitle);
+    const QRect credits = qrect(layout::kAboutCredits);
     calmDown(img, {title.adjusted(-8, -6, 8, 6), credits.adjusted(-10, -8, 10, 8)}, QColor(0x12, 0x02, 0x18, 170), 8);
     {
         QPainter p(&img);
@@ -130,9 +130,9 @@ QImage paintAbout()
 
 QImage paintScoreTable()
 {
-    QImage img = panelBackdrop(layout::kScorePictureWidth, layout::kScorePictureHeight, 0x5C0BE);
-    QRect rows(16, layout::scoreNameLabel(0).y, layout::scoreValueLabel(0).right() - 16,
-               layout::scoreNameLabel(9).bottom() - layout::scoreNameLabel(0).y);
+    QImage img = panelBackdrop(layout::kHighScorePictureWidth, layout::kHighScorePictureHeight, 0x5C0BE);
+    QRect rows(16, layout::highScoreName(0).y, layout::highScoreValue(0).right() - 16,
+               layout::highScoreName(9).bottom() - layout::highScoreName(0).y);
     calmDown(img, {rows.adjusted(-8, -8, 8, 8)}, QColor(0x12, 0x02, 0x18, 170), 8);
     {
         QPainter p(&img);
@@ -159,7 +159,7 @@ QImage paintScoreTable()
 
 QImage paintSplash()
 {
-    const int w = layout::kIntro.w, h = layout::kIntro.h;
+    const int w = layout::kSplash.w, h = layout::kSplash.h;
     QImage img(w, h, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -227,7 +227,7 @@ QImage paintSplash()
 
 QImage paintEndPage()
 {
-    const int w = layout::kEndPageWidth, h = layout::kEndPageHeight;
+    const int w = layout::kExitPageWidth, h = layout::kExitPageHeight;
     QImage img(w, h, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -259,7 +259,7 @@ QImage paintEndPage()
     veil.setColorAt(1, QColor(0x0C, 0x0A, 0x26, 20));
     p.fillRect(img.rect(), veil);
     p.end();
-    calmDown(img, {qrect(layout::kEndLabel2).adjusted(-8, -6, 8, 6), qrect(layout::kEndLink).adjusted(-8, -6, 8, 6)},
+    calmDown(img, {qrect(layout::kExitPageText).adjusted(-8, -6, 8, 6), qrect(layout::kExitPageLink).adjusted(-8, -6, 8, 6)},
              QColor(0x0A, 0x08, 0x22, 120), 6);
     QPainter border(&img);
     paintBevel(border, img.rect(), 3, true, QColor(0xA8, 0xB4, 0xE0, 200), QColor(0x04, 0x04, 0x10, 220));
@@ -296,10 +296,10 @@ QImage paintLinkCursor()
 
 void addPanelArt(ArtList& out)
 {
-    out.emplace_back(QStringLiteral("about"), paintAbout());
-    out.emplace_back(QStringLiteral("scoretable"), paintScoreTable());
+    out.emplace_back(QStringLiteral("aboutpanel"), paintAbout());
+    out.emplace_back(QStringLiteral("highscorepanel"), paintScoreTable());
     out.emplace_back(QStringLiteral("splash"), paintSplash());
-    out.emplace_back(QStringLiteral("endpage"), paintEndPage());
+    out.emplace_back(QStringLiteral("exitpage"), paintEndPage());
     out.emplace_back(QStringLiteral("linkcursor"), paintLinkCursor());
 }
 

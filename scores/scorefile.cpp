@@ -1,27 +1,9 @@
-// Reads and writes score.dat, ranks a new score and holds the default rows.
+// Reads and writes the bytes of score.dat.
 #include "scores/scorefile.h"
 
 #include <algorithm>
 
 namespace scores {
-
-const Table& defaultTable()
-{
-    // Rank 9 is the maker's notice; it has to fit the 129 px name label.
-    static const Table table = {{
-        {QStringLiteral("Rivuze vavovuvezuriz"), 200},
-        {QStringLiteral("presents"), 180},
-        {QStringLiteral("Tessala"), 160},
-        {QString(), 140},
-        {QString(), 120},
-        {QStringLiteral("Have fun !"), 100},
-        {QString(), 80},
-        {QString(), 60},
-        {QStringLiteral("(c) 2026 Rivuze"), 40},
-        {QStringLiteral("Rivuze vavovuvezuriz"), 20},
-    }};
-    return table;
-}
 
 namespace {
 
@@ -169,11 +151,11 @@ QByteArray encodeCp1252(const QString& text)
     return bytes;
 }
 
-std::optional<Table> readScoreFile(QByteArrayView bytes)
+std::optional<core::HighScoreTable> readScoreFile(QByteArrayView bytes)
 {
-    Table table;
+    core::HighScoreTable table;
     qsizetype pos = 0;
-    for (Row& row : table) {
+    for (core::HighScoreRow& row : table) {
         const auto name = nextField(bytes, pos);
         if (!name)
             return std::nullopt;
@@ -189,44 +171,17 @@ std::optional<Table> readScoreFile(QByteArrayView bytes)
     return table;
 }
 
-QByteArray writeScoreFile(const Table& table)
+QByteArray writeScoreFile(const core::HighScoreTable& table)
 {
     QByteArray bytes;
-    for (const Row& row : table) {
+    for (const core::HighScoreRow& row : table) {
         bytes += '"';
-        bytes += encodeCp1252(sanitizeName(row.name));
+        bytes += encodeCp1252(core::storableName(row.name));
         bytes += "\",";
         bytes += QByteArray::number(row.score);
         bytes += "\r\n";
     }
     return bytes;
-}
-
-std::optional<int> insertPosition(const std::array<qint16, kRows>& scores, qint16 curscore)
-{
-    std::optional<int> inspos;
-    for (int row = kRows - 1; row >= 0; --row) {
-        if (curscore < scores[static_cast<std::size_t>(row)])
-            break;
-        inspos = row;
-    }
-    return inspos;
-}
-
-Table insertRow(Table rows, int inspos, Row row)
-{
-    if (inspos < 0 || inspos >= kRows)
-        return rows;
-    for (int i = kRows - 1; i > inspos; --i)
-        rows[static_cast<std::size_t>(i)] = rows[static_cast<std::size_t>(i - 1)];
-    rows[static_cast<std::size_t>(inspos)] = std::move(row);
-    return rows;
-}
-
-QString sanitizeName(QString typed)
-{
-    typed.replace(QLatin1Char('"'), QLatin1Char('\''));
-    return typed;
 }
 
 } // namespace scores

@@ -52,7 +52,7 @@ QString ScoreStore::path() const
     return m_path;
 }
 
-std::optional<Table> ScoreStore::load() const
+std::optional<core::HighScoreTable> ScoreStore::load() const
 {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
@@ -63,7 +63,7 @@ std::optional<Table> ScoreStore::load() const
     return readScoreFile(bytes);
 }
 
-bool ScoreStore::save(const Table& table)
+bool ScoreStore::save(const core::HighScoreTable& table)
 {
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!m_inPlace && !QDir().mkpath(folder))
@@ -86,14 +86,6 @@ bool ScoreStore::save(const Table& table)
         return false;
     syncFolder(folder);
     return true;
-}
-
-QString ScoreStore::defaultDataHome()
-{
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
-    return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
 bool ScoreStore::canCreateFilesIn(const QString& folder)

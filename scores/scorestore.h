@@ -32,15 +32,12 @@ public:
     virtual ~ScoreStore() = default;
 
     QString path() const;
-    std::optional<Table> load() const;
+    std::optional<core::HighScoreTable> load() const;
 
     // True when the table lives in the user's data folder and nothing has been saved there yet:
     // the first run of an installed copy, whose empty table is the default one, not a fault.
     bool isFirstRunForUser() const;
-    bool save(const Table& table);
-
-    // $XDG_DATA_HOME when it is set to an absolute path, otherwise ~/.local/share.
-    static QString defaultDataHome();
+    bool save(const core::HighScoreTable& table);
 
     // Whether a new file can be created in folder: it is asked of the file
     // system by creating (and removing) a probe file, since permission bits say

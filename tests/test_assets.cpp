@@ -1,5 +1,5 @@
 // The generated artwork and sounds: sizes, ball pictures against the board, lit images, WAV files.
-#include "board/layout.h"
+#include "ui/layout.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -145,9 +145,9 @@ TEST(Art, LitImagesAreBrighterCopiesOfTheirButtons)
         const char* name;
         layout::Rect at;
     };
-    const Lit lits[] = {{"playlit", layout::kPlayLit},     {"hiscorelit", layout::kHiscoreLit},
-                        {"quitlit", layout::kQuitLit},     {"aboutlit", layout::kAboutLit},
-                        {"minlit", layout::kMinLit},       {"twolit", layout::kModeButton}};
+    const Lit lits[] = {{"playlit", layout::kStartLit},     {"hiscorelit", layout::kHighScoresLit},
+                        {"quitlit", layout::kExitLit},     {"aboutlit", layout::kAboutLit},
+                        {"minlit", layout::kMinimiseLit},       {"twolit", layout::kModeButton}};
     for (const Lit& l : lits) {
         const QImage lit = rgb32(l.name);
         const QImage board = boardAt(l.at);

@@ -2,7 +2,7 @@
 // that brings the desktop back; the mode timings; and XRandR itself on a private Xvfb when there is one.
 #include "tests/fixture.h"
 
-#include "board/layout.h"
+#include "ui/layout.h"
 #include "scores/scoretable.h"
 #include "shell/displayguard.h"
 #include "shell/xrandrdisplay.h"

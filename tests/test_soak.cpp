@@ -207,7 +207,7 @@ protected:
     bool prompting() const { return !board_->scoreget->isHidden(); }
     bool exitItem(QPoint at) const
     {
-        for (const layout::Rect& r : {layout::kQuit, layout::kQuitLit})
+        for (const layout::Rect& r : {layout::kExitZone, layout::kExitLit})
             if (r.contains(at.x(), at.y()))
                 return true;
         return false;
@@ -279,7 +279,7 @@ protected:
             a.button = anyButton();
             a.mods = anyModifiers();
             a.key = pick(2 * scores::kRows + 1);  // a name, a score, or the panel itself
-            a.at = {pick(layout::kScoreTable.w), pick(layout::kScoreTable.h)};
+            a.at = {pick(layout::kHighScorePanel.w), pick(layout::kHighScorePanel.h)};
             return a;
         }
         const bool playing = board_->Timer1->isEnabled() || board_->launch->isEnabled() || game().yourturn;

@@ -8,7 +8,7 @@
 //
 // A ball is bright when the colour sum at the centre of its picture is above its threshold;
 // calibrate while the attract animation runs, so that every ball is seen dim and bright.
-#include "board/layout.h"
+#include "ui/layout.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -58,9 +58,9 @@ int main(int argc, char** argv)
             const layout::Rect& p = layout::kBallPictureSize[static_cast<std::size_t>(i)];
             std::printf("ball%d %d %d\n", i + 1, b.x + p.w / 2, b.y + p.h / 2);
         }
-        centre("play", layout::kPlay);
-        centre("playlit", layout::kPlayLit);
-        const layout::Rect& t = layout::kScoreTable;
+        centre("play", layout::kStartZone);
+        centre("playlit", layout::kStartLit);
+        const layout::Rect& t = layout::kHighScorePanel;
         std::printf("panel %d,%d %dx%d\n", t.x, t.y, t.w, t.h);
         std::printf("board 0,0 %dx%d\n", layout::kBoardWidth, layout::kBoardHeight);
         return 0;

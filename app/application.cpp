@@ -1,0 +1,93 @@
+// From the splash to the board, and from the board to the exit page.
+#include "app/application.h"
+
+#include "app/boardcontroller.h"
+#include "core/browsercommand.h"
+#include "core/texts.h"
+#include "ui/boardwindow.h"
+#include "ui/exitpage.h"
+#include "ui/splashwindow.h"
+
+namespace app {
+
+Application::Application(platform::Services& services, platform::DisplayModeSwitcher& display,
+                         platform::InstanceLock& lock, StoreFactory makeStore)
+    : services_(services), display_(display), makeStore_(std::move(makeStore))
+{
+    if (lock.previousInstance()) {
+        // No timer exists yet and no window is built: a refused copy changes nothing on the
+        // desktop, however long its message stays up.
+        refused_ = true;
+        services_.messages.warn(core::texts::kAlreadyRunning, core::texts::kAlreadyRunningTitle);
+        services_.end.end();
+        return;
+    }
+    logoTimer_ = services_.clock.makeTimer(kLogoAfterMs);
+    boardTimer_ = services_.clock.makeTimer(kBoardAfterMs);
+    logoTimer_->onTick([this] {
+        logoTimer_->stop();
+        if (splash_)
+            splash_->showLogo();
+    });
+    boardTimer_->onTick([this] {
+        boardTimer_->stop();
+        showBoard();
+    });
+    logoTimer_->start();
+    boardTimer_->start();
+
+    services_.sound.play(services_.dataFile(QStringLiteral("ZedaviRodiz1.dat")), true);
+    splash_ = new ui::SplashWindow();
+    splash_->show();
+}
+
+Application::~Application()
+{
+    delete exitPage_;
+    delete board_;
+    delete splash_;
+}
+
+// The splash stays on the screen until the board shows.
+void Application::showBoard()
+{
+    board_ = new BoardController(services_, display_, makeStore_());
+    connect(board_, &BoardController::exitPressed, this, &Application::quitToExitPage);
+    board_->window().show();
+    if (splash_)
+        splash_->close();
+}
+
+// EXIT: the game stops, the desktop gets its size back before the board goes, and the exit
+// page shows in the middle of the desktop. This runs inside the board's own press handler, so
+// the board is deleted once that handler is over.
+void Application::quitToExitPage()
+{
+    if (!board_)
+        return;
+    board_->stopTimers();
+    display_.restoreDesktop();
+    board_->closeWindows();
+    board_->deleteLater();
+    board_ = nullptr;
+
+    exitPage_ = new ui::ExitPage();
+    connect(exitPage_, &ui::ExitPage::linkClicked, this, &Application::openLink);
+    connect(exitPage_, &ui::ExitPage::quitClicked, this, [this] {
+        exitPage_->close();
+        services_.end.end();
+    });
+    exitPage_->centreOn(services_.display.screenSize());
+    exitPage_->show();
+}
+
+// The desktop's opener gets the address as an argument of its own, never through a shell.
+void Application::openLink(const QString& address)
+{
+    const QString opener = core::stripQuotes(services_.launcher.findOpener());
+    if (!opener.isEmpty())
+        services_.launcher.launch(opener, {address});
+    services_.end.end();
+}
+
+}  // namespace app

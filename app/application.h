@@ -1,0 +1,62 @@
+// The program's run: the splash, the board, and the exit page.
+#pragma once
+
+#include "core/clock.h"
+#include "platform/displaymodeswitcher.h"
+#include "platform/services.h"
+#include "scores/scorestore.h"
+#include "ui/exitpage.h"
+#include "ui/splashwindow.h"
+#include "app/boardcontroller.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+
+namespace app {
+
+
+// Starting it refuses a second copy of the program (a message, then the end; nothing else
+// happens, however long the message stays up). Otherwise the intro sound starts, the splash
+// shows its logo after 300 ms, and 3 s after the start the board comes and the splash goes.
+// EXIT on the board gives the desktop its size back, closes the board and shows the exit page.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    // Makes the store of the high-score table when the board is built.
+    using StoreFactory = std::function<std::unique_ptr<scores::ScoreStore>()>;
+
+    Application(platform::Services& services, platform::DisplayModeSwitcher& display, platform::InstanceLock& lock,
+                StoreFactory makeStore);
+    ~Application() override;
+
+    static constexpr int kLogoAfterMs = 300;
+    static constexpr int kBoardAfterMs = 3000;
+
+    // Whether another copy was running: this one then showed its message and ended.
+    bool refused() const { return refused_; }
+    // Each is null while its window is not up.
+    ui::SplashWindow* splash() const { return splash_; }
+    BoardController* board() const { return board_; }
+    ui::ExitPage* exitPage() const { return exitPage_; }
+
+private:
+    void showBoard();
+    void quitToExitPage();
+    void openLink(const QString& address);
+
+    platform::Services& services_;
+    platform::DisplayModeSwitcher& display_;
+    StoreFactory makeStore_;
+    bool refused_ = false;
+    std::unique_ptr<core::Timer> logoTimer_;
+    std::unique_ptr<core::Timer> boardTimer_;
+    QPointer<ui::SplashWindow> splash_;
+    QPointer<BoardController> board_;
+    QPointer<ui::ExitPage> exitPage_;
+};
+
+}  // namespace app

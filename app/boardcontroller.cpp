@@ -1,0 +1,197 @@
+// What each press on the board does, and how the game's changes reach the window.
+#include "app/boardcontroller.h"
+
+#include "core/texts.h"
+#include "ui/boardwindow.h"
+#include "ui/highscorepanel.h"
+#include "ui/layout.h"
+
+namespace app {
+
+using core::MenuEvent;
+namespace texts = core::texts;
+
+BoardController::BoardController(platform::Services& services, platform::DisplayModeSwitcher& display,
+                                 std::unique_ptr<scores::ScoreStore> store)
+    : services_(services),
+      display_(display),
+      window_(std::make_unique<ui::BoardWindow>()),
+      highScores_(std::move(store), services.messages)
+{
+    // The desktop's size is remembered and the display switched before anything else.
+    display_.rememberDesktop();
+    display_.switchToBoard();
+
+    game_ = std::make_unique<core::MemoryGame>(services_.clock, services_.random, balls_, highScores_);
+    attract_ = std::make_unique<core::AttractAnimation>(services_.clock, balls_);
+
+    ui::BoardWindow& w = *window_;
+    connect(&balls_, &core::BallRack::changed, &w,
+            [this](core::Ball b) { window_->showBall(b, balls_.bright(b), balls_.enabled(b)); });
+
+    core::MemoryGame& g = *game_;
+    connect(&g, &core::MemoryGame::statusChanged, &w, &ui::BoardWindow::showStatus);
+    connect(&g, &core::MemoryGame::scoreChanged, &w, &ui::BoardWindow::showScore);
+    connect(&g, &core::MemoryGame::resultChanged, &w, &ui::BoardWindow::showResult);
+    connect(&g, &core::MemoryGame::playerCountChanged, &w, &ui::BoardWindow::showPlayerCount);
+    connect(&g, &core::MemoryGame::namePromptChanged, &w, &ui::BoardWindow::showNamePrompt);
+    connect(&g, &core::MemoryGame::menuChange, this, &BoardController::apply);
+    connect(&g, &core::MemoryGame::highScoresShown, this, [this] { highScores_.panel().showOverBoard(); });
+    connect(&g, &core::MemoryGame::ballSounded, this, [this](core::Ball b) {
+        services_.sound.play(services_.dataFile(QString::number(core::numberOf(b)) + QStringLiteral(".dat")));
+    });
+    connect(&g, &core::MemoryGame::playingChanged, this, [this](bool playing) { services_.sound.setInPlay(playing); });
+
+    connect(&w, &ui::BoardWindow::startPressed, this, &BoardController::onStartPressed);
+    connect(&w, &ui::BoardWindow::modePressed, &g, &core::MemoryGame::switchMode);
+    connect(&w, &ui::BoardWindow::ballPressed, &g, &core::MemoryGame::press);
+    connect(&w, &ui::BoardWindow::nameEntered, &g, &core::MemoryGame::enterName);
+    connect(&w, &ui::BoardWindow::highScoresPressed, this, &BoardController::onHighScoresPressed);
+    connect(&w, &ui::BoardWindow::exitPressed, this, &BoardController::exitPressed);
+    connect(&w, &ui::BoardWindow::aboutPressed, this, &BoardController::onAboutPressed);
+    connect(&w, &ui::BoardWindow::aboutPanelClicked, this, &BoardController::closeAbout);
+    connect(&w, &ui::BoardWindow::minimisePressed, this, &BoardController::onMinimisePressed);
+    connect(&w, &ui::BoardWindow::boardPressed, this, &BoardController::onBoardPressed);
+    connect(&w, &ui::BoardWindow::statusLineClicked, this, &BoardController::onStatusLineClicked);
+    connect(&w, &ui::BoardWindow::scoreBoxClicked, this, &BoardController::onScoreBoxClicked);
+    connect(&w, &ui::BoardWindow::revealSpotPressed, this, &BoardController::onRevealSpotPressed);
+    connect(&w, &ui::BoardWindow::presentationChanged, this, &BoardController::onPresentationChanged);
+    connect(&highScores_, &HighScores::panelPressed, this, &BoardController::onHighScorePanelPressed);
+
+    // The first step of the attract animation comes 400 ms from now.
+    window_->showMenu(menu_);
+    attract_->setRunning(menu_.attract);
+}
+
+BoardController::~BoardController() = default;
+
+void BoardController::apply(MenuEvent event)
+{
+    menu_ = core::after(menu_, event, game_->underWay());
+    window_->showMenu(menu_);
+    attract_->setRunning(menu_.attract);
+}
+
+void BoardController::setStatus(const QString& text) { window_->showStatus(text); }
+
+void BoardController::onStartPressed() { game_->start(); }
+
+// HI-SCORE opens the panel and freezes the menu and the balls, or closes it again.
+void BoardController::onHighScoresPressed()
+{
+    ui::HighScorePanel& panel = highScores_.panel();
+    if (panel.isHidden()) {
+        balls_.lock();
+        apply(MenuEvent::ScoresOpenedFromMenu);
+        panel.showOverBoard();
+        setStatus(texts::kShowingHighScores);
+    } else {
+        panel.hide();
+        apply(MenuEvent::ScoresClosedFromMenu);
+        setStatus(texts::kWaitingAfterMenu);
+    }
+}
+
+void BoardController::onHighScorePanelPressed()
+{
+    highScores_.panel().hide();
+    apply(MenuEvent::ScoresClosed);
+    setStatus(texts::kWaitingAfterPress);
+}
+
+void BoardController::onAboutPressed()
+{
+    if (window_->aboutShown()) {
+        closeAbout();
+        return;
+    }
+    window_->showAbout(true);
+    apply(MenuEvent::AboutOpened);
+}
+
+void BoardController::closeAbout()
+{
+    window_->showAbout(false);
+    apply(MenuEvent::AboutClosed);
+}
+
+// A press on the bare board closes the about panel, then the high-score panel. Asking whether
+// the high-score panel is shown loads the table when nothing has yet.
+void BoardController::onBoardPressed()
+{
+    if (window_->aboutShown()) {
+        closeAbout();
+        setStatus(texts::kWaitingAfterPress);
+    }
+    if (!highScores_.panel().isHidden()) {
+        highScores_.panel().hide();
+        setStatus(texts::kWaitingAfterPress);
+        apply(MenuEvent::ScoresClosed);
+    }
+}
+
+void BoardController::onStatusLineClicked()
+{
+    setStatus(texts::kStatusLineClicked);
+    if (!highScores_.panel().isHidden()) {
+        highScores_.panel().hide();
+        apply(MenuEvent::ScoresClosed);
+    }
+}
+
+void BoardController::onScoreBoxClicked()
+{
+    setStatus(texts::kScoreBoxClicked);
+    if (!highScores_.panel().isHidden()) {
+        // A panel opened from HI-SCORE leaves START and the about item disabled.
+        highScores_.panel().hide();
+        apply(MenuEvent::ScoresClosedByScoreBox);
+        setStatus(texts::kWaitingAfterEntry);
+    }
+}
+
+// Minimised, the desktop has its own size back; nothing else changes and the game goes on.
+void BoardController::onMinimisePressed()
+{
+    highScores_.panel().hide();
+    window_->showMinimized();
+}
+
+void BoardController::onRevealSpotPressed(Qt::KeyboardModifiers modifiers)
+{
+    if (window_->revealShown()) {
+        window_->hideReveal();
+        return;
+    }
+    if (modifiers != kRevealCombination)
+        return;
+    // A snapshot: it does not follow the sequence as it grows.
+    window_->showReveal(core::revealText(game_->sequence()));
+}
+
+void BoardController::onPresentationChanged()
+{
+    if (window_->isMinimized())
+        display_.restoreDesktop();
+    else
+        display_.switchToBoard();
+}
+
+void BoardController::stopTimers()
+{
+    game_->halt();
+    attract_->stop();
+}
+
+void BoardController::closeWindows()
+{
+    // The panel is a window of its own: hiding the board would leave it on screen.
+    if (ui::HighScorePanel* panel = highScores_.loadedPanel()) {
+        panel->hide();
+        panel->setEnabled(false);
+    }
+    window_->hide();
+    window_->setEnabled(false);
+}
+
+}  // namespace app

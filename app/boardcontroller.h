@@ -1,0 +1,80 @@
+// The board while it is up: the game, the attract animation, the menu and the high-score table,
+// wired to the board window.
+#pragma once
+
+#include "app/highscores.h"
+#include "core/attract.h"
+#include "core/ballrack.h"
+#include "core/memorygame.h"
+#include "core/menustate.h"
+#include "platform/displaymodeswitcher.h"
+#include "platform/services.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace ui {
+class BoardWindow;
+}
+
+namespace app {
+
+// Exactly these modifier keys, held while the hidden spot in the board's top-left corner is
+// pressed, reveal the current sequence.
+inline constexpr Qt::KeyboardModifiers kRevealCombination = Qt::ShiftModifier | Qt::ControlModifier;
+
+// Builds the board and loads it: the desktop's size is remembered and the display switched to
+// the board's size, the attract animation starts, the mode is one player, the balls wait.
+// Every press on the board comes here as what the player asked for, and every change of the
+// game, the menu or the table goes back to the window from here.
+class BoardController : public QObject {
+    Q_OBJECT
+public:
+    BoardController(platform::Services& services, platform::DisplayModeSwitcher& display,
+                    std::unique_ptr<scores::ScoreStore> store);
+    ~BoardController() override;
+
+    ui::BoardWindow& window() { return *window_; }
+    core::MemoryGame& game() { return *game_; }
+    core::AttractAnimation& attract() { return *attract_; }
+    const core::BallRack& balls() const { return balls_; }
+    const core::MenuState& menu() const { return menu_; }
+    HighScores& highScores() { return highScores_; }
+
+    // The board goes away (EXIT), in two steps: first every timer stops, then the panel and
+    // the board are hidden and take no more input. The caller deletes the controller once the
+    // current event is over.
+    void stopTimers();
+    void closeWindows();
+
+signals:
+    void exitPressed();
+
+private:
+    void apply(core::MenuEvent event);
+    void setStatus(const QString& text);
+    void closeHighScoresFromMenu();
+    void onStartPressed();
+    void onHighScoresPressed();
+    void onAboutPressed();
+    void closeAbout();
+    void onBoardPressed();
+    void onStatusLineClicked();
+    void onScoreBoxClicked();
+    void onHighScorePanelPressed();
+    void onMinimisePressed();
+    void onRevealSpotPressed(Qt::KeyboardModifiers modifiers);
+    void onPresentationChanged();
+
+    platform::Services& services_;
+    platform::DisplayModeSwitcher& display_;
+    std::unique_ptr<ui::BoardWindow> window_;
+    core::BallRack balls_;
+    HighScores highScores_;
+    std::unique_ptr<core::MemoryGame> game_;
+    std::unique_ptr<core::AttractAnimation> attract_;
+    core::MenuState menu_;
+};
+
+}  // namespace app

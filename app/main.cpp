@@ -1,0 +1,121 @@
+// Tessala's entry point: checks the display, builds the platform services and starts the run.
+#include "app/application.h"
+#include "platform/clockrandom.h"
+#include "platform/displaymodeswitcher.h"
+#include "platform/linux/desktop.h"
+#include "platform/linux/instancelock.h"
+#include "platform/linux/platformdisplay.h"
+#include "platform/linux/sdlsound.h"
+#include "platform/realclock.h"
+#include "ui/layout.h"
+#include "ui/exitpage.h"
+#include "ui/splashwindow.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace {
+
+void noteToStderr(const char* text) { std::fprintf(stderr, "tessala: %s\n", text); }
+
+// Opening the audio device can take longer than drawing the splash, so the device opens once
+// the intro has been drawn. A sound asked for before that starts as soon as the device is open.
+class LateSound final : public platform::Sound {
+public:
+    explicit LateSound(core::Clock& clock) : clock_(clock) {}
+    void play(const QString& path, bool noDefault) override
+    {
+        if (real_)
+            real_->play(path, noDefault);
+        else
+            pending_ = Request{path, noDefault};
+    }
+    void setInPlay(bool on) override
+    {
+        inPlay_ = on;
+        if (real_)
+            real_->setInPlay(on);
+    }
+    void open()
+    {
+        if (real_)
+            return;
+        real_ = platform::openSound(clock_, noteToStderr);
+        if (inPlay_)
+            real_->setInPlay(true);
+        if (pending_)
+            real_->play(pending_->path, pending_->noDefault);
+        pending_.reset();
+    }
+
+private:
+    struct Request {
+        QString path;
+        bool noDefault;
+    };
+    core::Clock& clock_;
+    std::unique_ptr<platform::Sound> real_;
+    std::optional<Request> pending_;
+    bool inPlay_ = false;
+};
+
+// Runs a step once, on the turn of the event loop after the watched window was first drawn.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> step) : step_(std::move(step)) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && step_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, std::exchange(step_, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> step_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (const QString problem = platform::displayProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "tessala: %s\n", qPrintable(problem));
+        return 1;
+    }
+    QApplication qtApp(argc, argv);
+    platform::closeDisplayProbe();
+    QApplication::setApplicationName(QStringLiteral("tessala"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Tessala"));
+
+    platform::RealClock clock;
+    LateSound sound(clock);
+    platform::ClockRandom random;
+    platform::QtMessages messages(clock);
+    platform::ExitProgram end;
+    std::unique_ptr<platform::Display> display = platform::openPlatformDisplay();
+    platform::ProcessLauncher launcher;
+    platform::Services services{clock, sound, random, messages, end, *display, launcher, platform::programFolder(),
+                                platform::userDataHome()};
+    platform::DisplayModeSwitcher displayMode(*display, {layout::kBoardWidth, layout::kBoardHeight});
+    platform::FileInstanceLock lock;
+
+    app::Application program(services, displayMode, lock, [&services] {
+        return std::make_unique<scores::ScoreStore>(services.folder, services.dataHome);
+    });
+    std::optional<AfterFirstPaint> openSound;
+    if (QWidget* splash = program.splash())
+        openSound.emplace(*splash, [&sound] { sound.open(); });
+    // Also where the splash is never drawn (hidden behind something, a platform that paints late).
+    QTimer::singleShot(250, [&sound] { sound.open(); });
+    return QApplication::exec();
+}

@@ -1,0 +1,69 @@
+// Every text the player reads, in one place.
+//
+// These texts are kept exactly as the game has always shown them, spacing, capitals and
+// spelling included ("un your computer", "as occured", three different "Waiting" lines): players
+// know them, and tests compare them byte for byte. Do not tidy them.
+#pragma once
+
+#include <QString>
+
+namespace core::texts {
+
+// The board's status line. Every message begins with "> ".
+inline const QString kThrowing = QStringLiteral("> Tessala throw ...");
+inline const QString kPlayer1Turn = QStringLiteral("> Player 1 , Your turn ....");
+inline const QString kPlayer2Turn = QStringLiteral("> Player 2 , Your turn ....");
+inline const QString kTwoPlayerMode = QStringLiteral("> 2P Mode");
+inline const QString kOnePlayerMode = QStringLiteral("> 1P Mode");
+inline const QString kPlayer1EnterName = QStringLiteral("> Well done ! Player 1 , enter your name ....");
+inline const QString kPlayer2EnterName = QStringLiteral("> Good work ! Player 2 , enter your name ....");
+inline const QString kMissed = QStringLiteral("> Sorry , you missed one ....");
+inline const QString kShowingHighScores = QStringLiteral("> Let's see the Hi-scores...");
+// Set when a panel is closed by a press on it or on the bare board.
+inline const QString kWaitingAfterPress = QStringLiteral("> Waiting ....");
+// Set when HI-SCORE closes the high-score panel.
+inline const QString kWaitingAfterMenu = QStringLiteral("> Waiting....");
+// Set when the high-score panel opens after a name entry, or a score box closes it.
+inline const QString kWaitingAfterEntry = QStringLiteral("> Waiting  ....");
+// Split so that no compiler reads "??!" as a trigraph.
+inline const QString kStatusLineClicked = QStringLiteral("> So what , you like my text ?" "?!...");
+inline const QString kScoreBoxClicked = QStringLiteral("> Eh you , don't click anywhere...");
+
+// The two-player result under the board.
+inline const QString kPlayer1Wins = QStringLiteral("Player 1 wins the game !");
+inline const QString kPlayer2Wins = QStringLiteral("Player 2 is the winner !");
+inline const QString kDraw = QStringLiteral("Well , we have a deuce...");
+
+// The name box, before the first name is typed.
+inline const QString kNamePrompt = QStringLiteral("Your name ....");
+
+// The sequence reveal before any game has been started.
+inline const QString kNothingToReveal = QStringLiteral("Hey you , Cheater ?" "?!!!");
+
+// Message boxes: text and title.
+inline const QString kAlreadyRunning = QStringLiteral("Tessala is already running un your computer .....");
+inline const QString kAlreadyRunningTitle = QStringLiteral("Check out !");
+inline const QString kScoreFileDamaged = QStringLiteral("An error as occured...");
+inline const QString kScoreFileDamagedTitle = QStringLiteral("KritiK !");
+// %1 is the score file's path.
+inline const QString kScoreNotSaved = QStringLiteral("Your score could not be saved to\n%1\n\n"
+                                                     "It stays on the table until Tessala ends.");
+inline const QString kScoreNotSavedTitle = QStringLiteral("Tessala");
+
+// Windows.
+inline const QString kBoardTitle = QStringLiteral(" Tessala v1.0");
+inline const QString kVersion = QStringLiteral("Tessala v1.0");
+inline const QString kExitPageTitle = QStringLiteral("..o0O Tessala O0o..");
+inline const QString kExitPageText =
+    QStringLiteral("For more Infos about   RIVUZE  Vavovuvezuriz        Reach the following address :   ");
+inline const QString kMakerAddress = QStringLiteral("https://rvz.example/");
+inline const QString kQuitButton = QStringLiteral("Quitter");
+
+}  // namespace core::texts
+
+namespace core::texts {
+
+// The credits of the about panel: seventeen lines, each ended by CR LF.
+QString credits();
+
+}  // namespace core::texts

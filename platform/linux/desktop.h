@@ -1,0 +1,38 @@
+// The real platform services of the program.
+#pragma once
+
+#include "platform/services.h"
+
+namespace platform {
+
+class QtMessages final : public Messages {
+public:
+    explicit QtMessages(core::Clock& clock) : clock_(clock) {}
+    void warn(const QString& text, const QString& title) override;
+
+private:
+    core::Clock& clock_;
+};
+
+class ExitProgram final : public ProgramEnd {
+public:
+    void end() override;
+};
+
+class ProcessLauncher final : public Launcher {
+public:
+    QString findOpener() override;
+    void launch(const QString& program, const QStringList& args) override;
+};
+
+// The folder that holds the running program, its links resolved.
+QString programFolder();
+// $XDG_DATA_HOME when it is set to an absolute path, otherwise ~/.local/share.
+QString userDataHome();
+
+// Whether a Qt program can start here; otherwise a message for the user on why not. The
+// connection it opens stays open until closeDisplayProbe(), to be called once Qt is connected.
+QString displayProblem();
+void closeDisplayProbe();
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+// The display guard: end signals through a self-pipe into the event loop, and the watcher process.
+#include "platform/linux/displayguard.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+constexpr std::array<int, 3> kEndSignals{SIGINT, SIGTERM, SIGHUP};
+
+// The signal handler's half of the self-pipe: a handler may only write(), the loop does the rest.
+int signalWriteFd = -1;
+int signalReadFd = -1;
+
+void onSignal(int signo)
+{
+    const int savedErrno = errno;
+    const char byte = static_cast<char>(signo);
+    [[maybe_unused]] const ssize_t n = ::write(signalWriteFd, &byte, 1);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+DisplayGuard::DisplayGuard(std::unique_ptr<Display> inner, QString watcherProgram, Ender ender)
+    : inner_(std::move(inner)), watcherProgram_(std::move(watcherProgram)), ender_(std::move(ender))
+{
+    if (!ender_)
+        ender_ = [](int code) { QCoreApplication::exit(code); };
+}
+
+DisplayGuard::~DisplayGuard()
+{
+    putHomeBack();
+    if (watcherFd_ >= 0)
+        ::close(watcherFd_);  // the watcher reads the end of the line and goes
+    if (signalNotifier_) {
+        for (std::size_t i = 0; i < kEndSignals.size(); ++i)
+            sigaction(kEndSignals[i], &previous_[i], nullptr);
+        delete signalNotifier_;
+        ::close(signalReadFd);
+        ::close(signalWriteFd);
+        signalReadFd = signalWriteFd = -1;
+    }
+}
+
+QSize DisplayGuard::screenSize() { return inner_->screenSize(); }
+
+
+void DisplayGuard::switchTo(QSize size)
+{
+    if (!home_)
+        home_ = inner_->screenSize();
+    inner_->switchTo(size);
+    const bool away = inner_->screenSize() != *home_;
+    if (away == switched_)
+        return;
+    switched_ = away;
+    if (away && watcherFd_ < 0)
+        startWatcher();
+    else
+        tellWatcher(away ? kGuardSwitched : kGuardRestored);
+}
+
+void DisplayGuard::putHomeBack()
+{
+    if (switched_ && home_)
+        switchTo(*home_);
+}
+
+void DisplayGuard::startWatcher()
+{
+    if (watcherTried_ || watcherProgram_.isEmpty())
+        return;
+    watcherTried_ = true;
+    // Close-on-exec on our end, so that no other program we start (the browser) holds the line
+    // open after we die; the watcher's end becomes its standard input.
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 0);
+    // Neither the terminal nor any file of ours (the instance lock) stays open in the watcher.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // our own files are close-on-exec too
+#endif
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    // A session of its own: the terminal's Ctrl-C and hang-up, meant for us, do not reach it.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    QByteArray program = QFile::encodeName(watcherProgram_);
+    QByteArray width = QByteArray::number(home_->width());
+    QByteArray height = QByteArray::number(home_->height());
+    char* argv[] = {program.data(), width.data(), height.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.constData(), &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        std::fprintf(stderr, "tessala: cannot start %s: %s; a crash would leave the display at 800 x 600\n",
+                     program.constData(), std::strerror(rc));
+        return;
+    }
+    watcherFd_ = fds[0];
+    watcherPid_ = pid;
+}
+
+void DisplayGuard::tellWatcher(std::string_view word)
+{
+    if (watcherFd_ < 0)
+        return;
+    std::string line(word);
+    line += '\n';
+    // MSG_NOSIGNAL: a watcher that is gone must not take us with it through SIGPIPE.
+    [[maybe_unused]] const ssize_t n = ::send(watcherFd_, line.data(), line.size(), MSG_NOSIGNAL);
+}
+
+void DisplayGuard::catchEndSignals()
+{
+    if (signalNotifier_ || signalWriteFd >= 0)
+        return;
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) != 0)
+        return;
+    signalReadFd = fds[0];
+    signalWriteFd = fds[1];
+    signalNotifier_ = new QSocketNotifier(signalReadFd, QSocketNotifier::Read);
+    connect(signalNotifier_, &QSocketNotifier::activated, this, &DisplayGuard::onEndSignal);
+
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
+        sigaction(kEndSignals[i], nullptr, &previous_[i]);
+        if (previous_[i].sa_handler != SIG_IGN)
+            sigaction(kEndSignals[i], &sa, nullptr);
+    }
+}
+
+void DisplayGuard::onEndSignal()
+{
+    char byte = 0;
+    if (::read(signalReadFd, &byte, 1) != 1)
+        return;
+    // A second signal while the program winds down ends it at once.
+    for (const int sig : kEndSignals) {
+        struct sigaction current = {};
+        sigaction(sig, nullptr, &current);
+        if (current.sa_handler == onSignal)
+            signal(sig, SIG_DFL);
+    }
+    signalNotifier_->setEnabled(false);
+    putHomeBack();
+    ender_(128 + byte);
+}
+
+}  // namespace platform

@@ -1,0 +1,255 @@
+// SDL2_mixer behind the sound facility, with the built-in beep for missing files.
+#include "platform/linux/sdlsound.h"
+
+#include "core/clock.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <numbers>
+#include <thread>
+
+namespace platform {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannel = 0;
+
+// A short soft beep as a complete WAV image, played in place of a missing file.
+QByteArray beepWav()
+{
+    const int samples = kRate * 180 / 1000;
+    QByteArray pcm(samples * 2, '\0');
+    for (int i = 0; i < samples; ++i) {
+        const double t = double(i) / kRate;
+        const double env = std::min(1.0, t / 0.005) * std::exp(-t * 14.0);
+        const double v = 0.45 * env * std::sin(2.0 * std::numbers::pi * 880.0 * t);
+        const auto s = static_cast<qint16>(std::lround(v * 32767.0));
+        pcm[2 * i] = char(s & 0xff);
+        pcm[2 * i + 1] = char((s >> 8) & 0xff);
+    }
+    auto le32 = [](QByteArray& b, quint32 v) { for (int k = 0; k < 4; ++k) b.append(char((v >> (8 * k)) & 0xff)); };
+    auto le16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xff)); b.append(char(v >> 8)); };
+    QByteArray wav("RIFF");
+    le32(wav, quint32(36 + pcm.size()));
+    wav.append("WAVEfmt ");
+    le32(wav, 16);
+    le16(wav, 1);
+    le16(wav, 1);
+    le32(wav, kRate);
+    le32(wav, kRate * 2);
+    le16(wav, 2);
+    le16(wav, 16);
+    wav.append("data");
+    le32(wav, quint32(pcm.size()));
+    wav.append(pcm);
+    return wav;
+}
+
+// The mixer is one per process, and so is its closing. Closing the device lets SDL's audio thread
+// drain its last buffers, which takes 25 to 50 ms, too long for the thread that paints the board;
+// so it runs on a thread of its own, and whatever touches the mixer next waits for it first.
+std::thread*& closer()
+{
+    static std::thread* t = nullptr;  // left to the end of the process, never destroyed
+    return t;
+}
+
+void awaitClose()
+{
+    if (std::thread*& t = closer()) {
+        t->join();
+        delete t;
+        t = nullptr;
+    }
+}
+
+void closeInBackground()
+{
+    awaitClose();
+    closer() = new std::thread([] {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    });
+}
+
+class SdlSound final : public Sound {
+public:
+    SdlSound(core::Clock& clock, void (*note)(const char*)) : note_(note), release_(clock.makeTimer(kReleaseAfterMs))
+    {
+        release_->onTick([this] {
+            release_->setEnabled(false);
+            if (!inPlay_)
+                closeDevice();
+        });
+    }
+
+    ~SdlSound() override
+    {
+        release_->setEnabled(false);
+        closeDevice();
+        awaitClose();
+        freeChunks();
+    }
+
+    bool open()
+    {
+        if (!openDevice())
+            return false;
+        Mix_QuerySpec(&rate_, &format_, &channels_);
+        restartRelease();
+        return true;
+    }
+
+    void play(const QString& path, bool noDefault) override
+    {
+        if (!ensureOpen())
+            return;
+        Mix_Chunk* chunk = load(path);
+        if (!chunk && !noDefault)
+            chunk = beep_;
+        Mix_HaltChannel(kChannel);
+        if (chunk)
+            Mix_PlayChannel(kChannel, chunk, 0);
+        restartRelease();
+    }
+
+    void setInPlay(bool on) override
+    {
+        inPlay_ = on;
+        if (on) {
+            release_->setEnabled(false);
+            ensureOpen();  // the first sound of the game is a second away
+        } else if (deviceOpen_) {
+            restartRelease();  // the last sound of the game still plays out
+        }
+    }
+
+private:
+    bool openDevice()
+    {
+        awaitClose();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
+        // A small buffer keeps the delay from a press to its sound short.
+        if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 512) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        Mix_AllocateChannels(1);
+        deviceOpen_ = true;
+        return true;
+    }
+
+    void closeDevice()
+    {
+        if (!deviceOpen_)
+            return;
+        Mix_HaltChannel(-1);
+        deviceOpen_ = false;
+        closeInBackground();
+    }
+
+    // Loaded sounds are converted to the device's format; a device that comes back with another
+    // format (other hardware plugged in meanwhile) needs them loaded again.
+    bool ensureOpen()
+    {
+        if (deviceOpen_)
+            return true;
+        if (!openDevice()) {
+            // The device went away meanwhile. As at start, SDL's dummy driver takes its place,
+            // so later sounds do not try (and wait for) the missing device again.
+            if (note_)
+                note_("the audio device could not be opened again; the game goes on silently");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (!openDevice())
+                return false;
+        }
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        if (rate != rate_ || format != format_ || channels != channels_) {
+            freeChunks();
+            rate_ = rate;
+            format_ = format;
+            channels_ = channels;
+        }
+        return true;
+    }
+
+    void restartRelease()
+    {
+        if (inPlay_)
+            return;
+        release_->setEnabled(false);
+        release_->setEnabled(true);
+    }
+
+    void freeChunks()
+    {
+        for (auto& [path, chunk] : chunks_)
+            Mix_FreeChunk(chunk);
+        chunks_.clear();
+        if (beep_)
+            Mix_FreeChunk(beep_);
+        beep_ = nullptr;
+    }
+
+    Mix_Chunk* load(const QString& path)
+    {
+        if (!beep_) {
+            const QByteArray wav = beepWav();
+            beep_ = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1);
+        }
+        if (auto it = chunks_.find(path); it != chunks_.end())
+            return it->second;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return nullptr;
+        const QByteArray data = f.readAll();
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data.constData(), int(data.size())), 1);
+        if (chunk)
+            chunks_.emplace(path, chunk);
+        return chunk;
+    }
+
+    void (*note_)(const char*);
+    std::unique_ptr<core::Timer> release_;
+    std::map<QString, Mix_Chunk*> chunks_;
+    Mix_Chunk* beep_ = nullptr;
+    bool deviceOpen_ = false;
+    bool inPlay_ = false;
+    int rate_ = 0, channels_ = 0;
+    Uint16 format_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Sound> openSound(core::Clock& clock, void (*note)(const char*))
+{
+    auto sound = std::make_unique<SdlSound>(clock, note);
+    if (sound->open())
+        return sound;
+    // No device: SDL's dummy driver keeps the mixer's timing without output.
+    if (note)
+        note("no audio device could be opened; the game runs silently");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sound = std::make_unique<SdlSound>(clock, note);
+    if (sound->open())
+        return sound;
+    return std::make_unique<NullSound>();
+}
+
+bool soundDeviceOpen()
+{
+    awaitClose();
+    return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+// The platform services the program is built with: small interfaces, with the Linux desktop's
+// implementations in platform/linux/ and recording doubles in the tests.
+#pragma once
+
+#include "core/clock.h"
+#include "core/random.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Plays a sound file in the background on one channel.
+class Sound {
+public:
+    virtual ~Sound() = default;
+    // Starts the file and returns at once; a sound still playing is cut off. A file that is
+    // missing or unplayable plays the default beep instead, unless noDefault is set (then silence).
+    virtual void play(const QString& path, bool noDefault = false) = 0;
+    // While a game is under way the output stays ready, so a press sounds at once however long
+    // the player thinks. Out of play it may be let go after a few seconds of silence and taken
+    // again for the next sound.
+    virtual void setInPlay(bool) {}
+};
+
+// Silence: for a machine without any audio output.
+class NullSound final : public Sound {
+public:
+    void play(const QString&, bool) override {}
+};
+
+// A modal message box with a warning icon and one OK button.
+class Messages {
+public:
+    virtual ~Messages() = default;
+    virtual void warn(const QString& text, const QString& title) = 0;
+};
+
+// Ends the program at once: no further handler runs.
+class ProgramEnd {
+public:
+    virtual ~ProgramEnd() = default;
+    virtual void end() = 0;
+};
+
+// The display's size and mode switches, for this run only.
+class Display {
+public:
+    virtual ~Display() = default;
+    virtual QSize screenSize() = 0;
+    virtual void switchTo(QSize size) = 0;
+};
+
+// A display that stays as it is: where the platform has no mode switching.
+class FixedDisplay final : public Display {
+public:
+    explicit FixedDisplay(QSize size = {800, 600}) : size_(size) {}
+    QSize screenSize() override { return size_; }
+    void switchTo(QSize) override {}
+
+private:
+    QSize size_;
+};
+
+// Starts a program with arguments, without a shell.
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    virtual QString findOpener() = 0;  // the desktop's opener of web addresses, or the empty text
+    virtual void launch(const QString& program, const QStringList& args) = 0;
+};
+
+// One running copy of the program per user and machine.
+class InstanceLock {
+public:
+    virtual ~InstanceLock() = default;
+    // True when another running copy holds the lock. Otherwise this copy takes it and keeps it
+    // for the rest of its run.
+    virtual bool previousInstance() = 0;
+};
+
+// Everything the program needs from the platform. Owned by main() or by a test fixture.
+struct Services {
+    core::Clock& clock;
+    Sound& sound;
+    core::RandomSource& random;
+    Messages& messages;
+    ProgramEnd& end;
+    Display& display;
+    Launcher& launcher;
+    QString folder;    // the folder that holds the program and its data files, no trailing separator
+    QString dataHome;  // the user's data folder ($XDG_DATA_HOME or ~/.local/share)
+
+    QString dataFile(const QString& name) const { return folder + '/' + name; }
+};
+
+}  // namespace platform

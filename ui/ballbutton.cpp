@@ -1,0 +1,49 @@
+// The ball button.
+#include "ui/ballbutton.h"
+
+#include "ui/widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace ui {
+
+BallButton::BallButton(QWidget* parent, layout::Rect place, const QImage& picture, const QImage& mask)
+    : QWidget(parent), look_(QPixmap::fromImage(throughMask(picture, mask)))
+{
+    setGeometry(toQRect(place));
+    setAttribute(Qt::WA_NoMousePropagation);
+    setEnabled(false);
+}
+
+QImage BallButton::throughMask(const QImage& picture, const QImage& mask)
+{
+    if (picture.isNull())
+        return {};
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage m = mask.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uchar* ml = y < m.height() ? m.constScanLine(y) : nullptr;
+        for (int x = 0; x < out.width(); ++x) {
+            const bool overBall = ml && x < m.width() && ml[x] < 128;
+            if (!overBall)
+                line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    return out;
+}
+
+void BallButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawPixmap(0, 0, look_);
+}
+
+void BallButton::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        emit pressed();
+}
+
+}  // namespace ui

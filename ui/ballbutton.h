@@ -1,0 +1,38 @@
+// A ball on the board: its dim picture painted through its mask, raising one event per press.
+#pragma once
+
+#include "ui/layout.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+namespace ui {
+
+// Keeps three promises the game relies on:
+//  1. a left-button press on a shown, enabled ball raises `pressed` once;
+//  2. a disabled ball raises nothing, and a hidden ball is not drawn and takes no press,
+//     which then falls on the board beneath;
+//  3. hiding the ball shows the board under it at once.
+// Presses never reach what lies beneath a shown ball, enabled or not.
+class BallButton : public QWidget {
+    Q_OBJECT
+public:
+    // picture: the board under the control with the ball dimmed; mask: black over the ball.
+    BallButton(QWidget* parent, layout::Rect place, const QImage& picture, const QImage& mask);
+
+    // The picture with the mask applied as its alpha channel.
+    static QImage throughMask(const QImage& picture, const QImage& mask);
+
+signals:
+    void pressed();
+
+protected:
+    void paintEvent(class QPaintEvent* e) override;
+    void mousePressEvent(class QMouseEvent* e) override;
+
+private:
+    QPixmap look_;
+};
+
+}  // namespace ui

@@ -1,0 +1,275 @@
+// The board window: its widgets in their places and stacking order, the menu's highlights, and
+// the presses it reports.
+#include "ui/boardwindow.h"
+
+#include "core/texts.h"
+#include "ui/aboutpanel.h"
+#include "ui/art.h"
+#include "ui/ballbutton.h"
+#include "ui/widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace ui {
+
+namespace {
+
+const QColor kScreen{0x25, 0x07, 0x28};
+
+QString ballArt(core::Ball b, const char* suffix = "")
+{
+    return QStringLiteral("ball%1%2").arg(core::numberOf(b)).arg(QLatin1String(suffix));
+}
+
+}  // namespace
+
+BoardWindow::BoardWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+{
+    setWindowTitle(core::texts::kBoardTitle);
+    setWindowIcon(QIcon(art(QStringLiteral("icon"))));
+    setFixedSize(layout::kBoardWidth, layout::kBoardHeight);
+    move(0, 0);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(pal);
+    board_ = art(QStringLiteral("board"));
+
+    onePlayer_ = art(QStringLiteral("oneplayer"));
+    onePlayerLit_ = art(QStringLiteral("oneplayerlit"));
+    twoPlayers_ = art(QStringLiteral("twoplayers"));
+    twoPlayersLit_ = art(QStringLiteral("twoplayerslit"));
+
+    // Stacking order, bottom first: the zones that light the menu, the mode button, the lit
+    // items, the texts and the name box, the reflections and balls, and the about panel above
+    // everything.
+    startZone_ = new Picture(this, layout::kStartZone);
+    highScoresZone_ = new Picture(this, layout::kHighScoresZone);
+    exitZone_ = new Picture(this, layout::kExitZone);
+    aboutZone_ = new Picture(this, layout::kAboutZone);
+    minimiseZone_ = new Picture(this, layout::kMinimiseZone);
+    revealSpot_ = new Picture(this, layout::kRevealHotSpot);
+
+    modeButton_ = new Picture(this, layout::kModeButton, onePlayer_);
+    modeLit_ = new Picture(this, layout::kModeButton, onePlayerLit_);
+    startLit_ = new Picture(this, layout::kStartLit, art(QStringLiteral("startlit")));
+    highScoresLit_ = new Picture(this, layout::kHighScoresLit, art(QStringLiteral("highscoreslit")));
+    exitLit_ = new Picture(this, layout::kExitLit, art(QStringLiteral("exitlit")));
+    aboutLit_ = new Picture(this, layout::kAboutLit, art(QStringLiteral("aboutlit")));
+    minimiseLit_ = new Picture(this, layout::kMinimiseLit, art(QStringLiteral("minimiselit")));
+    // The minimise button is the one item lit from the start, until the pointer first crosses
+    // the bare board.
+    for (Picture* lit : {modeLit_, startLit_, highScoresLit_, exitLit_, aboutLit_})
+        lit->hide();
+
+    const QFont comic9 = comicFont(9);
+    statusLine_ = new TextLabel(this, layout::kStatusLine, comic9, kHighlightText, Qt::AlignLeft);
+    scoreTexts_[0] = new TextLabel(this, layout::kScoreText1, comic9, kWindowBackground, Qt::AlignHCenter, kScreen);
+    scoreTexts_[1] = new TextLabel(this, layout::kScoreText2, comic9, kWindowBackground, Qt::AlignHCenter, kScreen);
+    for (TextLabel* score : scoreTexts_)
+        score->setText(QStringLiteral("0"));
+    resultLine_ = new TextLabel(this, layout::kResultLine, comic9, kWindowBackground, Qt::AlignLeft);
+    revealLine_ = new TextLabel(this, layout::kRevealLine, sansFont(8.25), kHighlightText, Qt::AlignLeft);
+    revealLine_->hide();
+    nameBox_ = new NameBox(this, layout::kNameBox, comic9, kWindowBackground, kScreen);
+    nameBox_->setText(core::texts::kNamePrompt);
+    nameBox_->hide();
+
+    for (core::Ball b : core::kBalls) {
+        const int i = core::indexOf(b);
+        reflections_[i] = new Picture(this, layout::kReflection[i], art(QStringLiteral("reflection%1").arg(i + 1)));
+    }
+    for (core::Ball b : core::kBalls) {
+        const int i = core::indexOf(b);
+        balls_[i] = new BallButton(this, layout::kBall[i], artImage(ballArt(b)), artImage(ballArt(b, "mask")));
+        connect(balls_[i], &BallButton::pressed, this, [this, b] { emit ballPressed(b); });
+    }
+
+    aboutPanel_ = new AboutPanel(this);
+
+    // The menu lights under the pointer. START, HI-SCORE and EXIT light one at a time.
+    connect(startZone_, &Picture::pointerMoved, this, [this] { lightOnly(startLit_); });
+    connect(highScoresZone_, &Picture::pointerMoved, this, [this] { lightOnly(highScoresLit_); });
+    connect(exitZone_, &Picture::pointerMoved, this, [this] { lightOnly(exitLit_); });
+    connect(modeButton_, &Picture::pointerMoved, modeLit_, &QWidget::show);
+    connect(aboutZone_, &Picture::pointerMoved, aboutLit_, &QWidget::show);
+    connect(minimiseZone_, &Picture::pointerMoved, minimiseLit_, &QWidget::show);
+
+    auto onLeftPress = [this](Picture* lit, void (BoardWindow::*signal)()) {
+        connect(lit, &Picture::pressed, this, [this, signal](Qt::MouseButton button) {
+            if (button == Qt::LeftButton)
+                emit(this->*signal)();
+        });
+    };
+    onLeftPress(startLit_, &BoardWindow::startPressed);
+    onLeftPress(modeLit_, &BoardWindow::modePressed);
+    onLeftPress(highScoresLit_, &BoardWindow::highScoresPressed);
+    onLeftPress(exitLit_, &BoardWindow::exitPressed);
+    connect(aboutLit_, &Picture::clicked, this, &BoardWindow::aboutPressed);
+    connect(minimiseLit_, &Picture::clicked, this, &BoardWindow::minimisePressed);
+    connect(aboutPanel_, &AboutPanel::clicked, this, &BoardWindow::aboutPanelClicked);
+    connect(statusLine_, &TextLabel::clicked, this, &BoardWindow::statusLineClicked);
+    for (TextLabel* score : scoreTexts_)
+        connect(score, &TextLabel::clicked, this, &BoardWindow::scoreBoxClicked);
+    connect(revealSpot_, &Picture::pressed, this,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers modifiers) { emit revealSpotPressed(modifiers); });
+    connect(nameBox_, &NameBox::entered, this, &BoardWindow::nameEntered);
+
+    // Names for tests and accessibility tools.
+    startLit_->setObjectName(QStringLiteral("startItem"));
+    modeLit_->setObjectName(QStringLiteral("modeItem"));
+    highScoresLit_->setObjectName(QStringLiteral("highScoresItem"));
+    exitLit_->setObjectName(QStringLiteral("exitItem"));
+    aboutLit_->setObjectName(QStringLiteral("aboutItem"));
+    minimiseLit_->setObjectName(QStringLiteral("minimiseItem"));
+    statusLine_->setObjectName(QStringLiteral("statusLine"));
+    nameBox_->setObjectName(QStringLiteral("nameBox"));
+}
+
+BoardWindow::~BoardWindow() = default;
+
+void BoardWindow::showBall(core::Ball ball, bool bright, bool enabled)
+{
+    // A bright ball is the board's own picture: the dim ball and its reflection step aside.
+    const int i = core::indexOf(ball);
+    balls_[i]->setVisible(!bright);
+    reflections_[i]->setVisible(!bright);
+    balls_[i]->setEnabled(enabled);
+}
+
+void BoardWindow::showStatus(const QString& text) { statusLine_->setText(text); }
+
+void BoardWindow::showScore(int player, qint16 score) { scoreTexts_[player - 1]->setText(QString::number(score)); }
+
+void BoardWindow::showResult(const QString& text, bool shown)
+{
+    resultLine_->setText(text);
+    resultLine_->setVisible(shown);
+}
+
+void BoardWindow::showPlayerCount(int players)
+{
+    modeButton_->setPicture(players == 2 ? twoPlayers_ : onePlayer_);
+    modeLit_->setPicture(players == 2 ? twoPlayersLit_ : onePlayerLit_);
+}
+
+void BoardWindow::showMenu(const core::MenuState& menu)
+{
+    startLit_->setEnabled(menu.start);
+    highScoresLit_->setEnabled(menu.highScores);
+    aboutLit_->setEnabled(menu.about);
+}
+
+void BoardWindow::showNamePrompt(bool shown)
+{
+    if (shown) {
+        nameBox_->show();
+        nameBox_->setFocus(Qt::OtherFocusReason);
+    } else {
+        nameBox_->hide();
+    }
+}
+
+void BoardWindow::showAbout(bool shown) { aboutPanel_->setVisible(shown); }
+
+void BoardWindow::showReveal(const QString& text)
+{
+    revealLine_->setText(text);
+    revealLine_->show();
+}
+
+void BoardWindow::hideReveal() { revealLine_->hide(); }
+
+bool BoardWindow::aboutShown() const { return !aboutPanel_->isHidden(); }
+bool BoardWindow::revealShown() const { return !revealLine_->isHidden(); }
+QString BoardWindow::revealText() const { return revealLine_->text(); }
+QString BoardWindow::status() const { return statusLine_->text(); }
+QString BoardWindow::scoreText(int player) const { return scoreTexts_[player - 1]->text(); }
+QString BoardWindow::resultText() const { return resultLine_->text(); }
+bool BoardWindow::resultVisible() const { return !resultLine_->isHidden(); }
+bool BoardWindow::namePromptShown() const { return !nameBox_->isHidden(); }
+QString BoardWindow::nameText() const { return nameBox_->text(); }
+bool BoardWindow::ballLooksBright(core::Ball b) const
+{
+    return balls_[core::indexOf(b)]->isHidden() && reflections_[core::indexOf(b)]->isHidden();
+}
+bool BoardWindow::ballTakesPresses(core::Ball b) const
+{
+    const BallButton* ball = balls_[core::indexOf(b)];
+    return !ball->isHidden() && ball->isEnabled();
+}
+bool BoardWindow::menuItemEnabled(MenuItem item) const { return litPicture(item)->isEnabled(); }
+bool BoardWindow::menuItemLit(MenuItem item) const { return !litPicture(item)->isHidden(); }
+QRect BoardWindow::menuItemPlace(MenuItem item) const { return litPicture(item)->geometry(); }
+
+QRect BoardWindow::menuItemZone(MenuItem item) const
+{
+    switch (item) {
+    case MenuItem::Start: return startZone_->geometry();
+    case MenuItem::Mode: return modeButton_->geometry();
+    case MenuItem::HighScores: return highScoresZone_->geometry();
+    case MenuItem::Exit: return exitZone_->geometry();
+    case MenuItem::About: return aboutZone_->geometry();
+    case MenuItem::Minimise: return minimiseZone_->geometry();
+    }
+    return {};
+}
+
+Picture* BoardWindow::litPicture(MenuItem item) const
+{
+    switch (item) {
+    case MenuItem::Start: return startLit_;
+    case MenuItem::Mode: return modeLit_;
+    case MenuItem::HighScores: return highScoresLit_;
+    case MenuItem::Exit: return exitLit_;
+    case MenuItem::About: return aboutLit_;
+    case MenuItem::Minimise: return minimiseLit_;
+    }
+    return nullptr;
+}
+
+void BoardWindow::lightOnly(Picture* lit)
+{
+    for (Picture* item : {startLit_, highScoresLit_, exitLit_})
+        item->setVisible(item == lit);
+}
+
+void BoardWindow::unlightAll()
+{
+    for (Picture* lit : {startLit_, highScoresLit_, exitLit_, modeLit_, aboutLit_, minimiseLit_})
+        lit->hide();
+}
+
+void BoardWindow::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    const QRect r = e->rect();
+    if (board_.isNull())
+        p.fillRect(r, kScreen);
+    else
+        p.drawPixmap(r, board_, r);
+}
+
+void BoardWindow::showEvent(QShowEvent*)
+{
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        emit presentationChanged();
+    }
+}
+
+void BoardWindow::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        emit presentationChanged();
+}
+
+void BoardWindow::mousePressEvent(QMouseEvent*) { emit boardPressed(); }
+
+// The pointer over the bare board puts every item back to its painted look.
+void BoardWindow::mouseMoveEvent(QMouseEvent*) { unlightAll(); }
+
+}  // namespace ui

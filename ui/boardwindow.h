@@ -1,0 +1,134 @@
+// The game board: the window the game is played in.
+#pragma once
+
+#include "core/ball.h"
+#include "core/menustate.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <array>
+
+namespace ui {
+
+class AboutPanel;
+class BallButton;
+class NameBox;
+class Picture;
+class TextLabel;
+
+// The items of the menu painted on the board's right-hand side and top right corner.
+enum class MenuItem { Start, Mode, HighScores, Exit, About, Minimise };
+
+// 800 x 600, borderless, at the screen's top-left corner. The picture of the board carries the
+// balls drawn bright and the menu in its normal look; the widgets above it show the balls at
+// rest, light a menu item while the pointer is over it, and carry the texts.
+//
+// The window holds no rule of the game: its signals say what the player asked for, and its
+// show...() calls say what to show. A menu item that is not enabled takes no press, but still
+// lights under the pointer.
+class BoardWindow : public QWidget {
+    Q_OBJECT
+public:
+    BoardWindow();
+    ~BoardWindow() override;
+
+    void showBall(core::Ball ball, bool bright, bool enabled);
+    void showStatus(const QString& text);
+    void showScore(int player, qint16 score);
+    void showResult(const QString& text, bool shown);
+    void showPlayerCount(int players);
+    void showMenu(const core::MenuState& menu);
+    // Shown, the name box takes the keyboard; hidden, the board has it back. The box keeps
+    // whatever was typed last for the next prompt.
+    void showNamePrompt(bool shown);
+    void showAbout(bool shown);
+    void showReveal(const QString& text);
+    void hideReveal();
+
+    // What the player sees now.
+    bool aboutShown() const;
+    bool revealShown() const;
+    QString revealText() const;
+    QString status() const;
+    QString scoreText(int player) const;
+    QString resultText() const;
+    bool resultVisible() const;
+    bool namePromptShown() const;
+    QString nameText() const;
+    bool ballLooksBright(core::Ball ball) const;
+    bool ballTakesPresses(core::Ball ball) const;
+    bool menuItemEnabled(MenuItem item) const;
+    bool menuItemLit(MenuItem item) const;
+    // Where an item takes its press, and where the pointer lights it, in board pixels.
+    QRect menuItemPlace(MenuItem item) const;
+    QRect menuItemZone(MenuItem item) const;
+
+signals:
+    // Left-button presses on a menu item that takes presses.
+    void startPressed();
+    void modePressed();
+    void highScoresPressed();
+    void exitPressed();
+    // Clicks with the left or right button.
+    void aboutPressed();
+    void minimisePressed();
+    void aboutPanelClicked();
+    void statusLineClicked();
+    void scoreBoxClicked();
+
+    // A left-button press on a ball that takes presses.
+    void ballPressed(core::Ball ball);
+    // A press with any button on the board where no widget lies.
+    void boardPressed();
+    // A press with any button on the hidden spot in the top-left corner, with the modifier
+    // keys held (Shift, Ctrl and Alt only).
+    void revealSpotPressed(Qt::KeyboardModifiers modifiers);
+    // Enter in the name box.
+    void nameEntered(const QString& name);
+    // The window was first shown, or was minimised or restored.
+    void presentationChanged();
+
+protected:
+    void showEvent(class QShowEvent* e) override;
+    void changeEvent(class QEvent* e) override;
+    void paintEvent(class QPaintEvent* e) override;
+    void mousePressEvent(class QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    Picture* litPicture(MenuItem item) const;
+    void lightOnly(Picture* lit);
+    void unlightAll();
+
+    QPixmap board_;
+    bool shownOnce_ = false;
+
+    std::array<BallButton*, core::kBallCount> balls_{};
+    std::array<Picture*, core::kBallCount> reflections_{};
+
+    Picture* startZone_;
+    Picture* highScoresZone_;
+    Picture* exitZone_;
+    Picture* aboutZone_;
+    Picture* minimiseZone_;
+    Picture* revealSpot_;
+    Picture* modeButton_;  // shows the current mode and lights it under the pointer
+    Picture* modeLit_;
+    Picture* startLit_;
+    Picture* highScoresLit_;
+    Picture* exitLit_;
+    Picture* aboutLit_;
+    Picture* minimiseLit_;
+
+    QPixmap onePlayer_, onePlayerLit_, twoPlayers_, twoPlayersLit_;
+
+    TextLabel* statusLine_;
+    std::array<TextLabel*, 2> scoreTexts_{};
+    TextLabel* resultLine_;
+    TextLabel* revealLine_;
+    NameBox* nameBox_;
+    AboutPanel* aboutPanel_;
+};
+
+}  // namespace ui

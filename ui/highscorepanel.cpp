@@ -1,0 +1,68 @@
+// The high-score panel's window and rows.
+#include "ui/highscorepanel.h"
+
+#include "ui/art.h"
+#include "ui/layout.h"
+#include "ui/widgets.h"
+#include "ui/windowhints.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace ui {
+
+namespace {
+
+// The one pixel row below the picture shows the window's own face colour.
+const QColor kFace{0xC0, 0xC0, 0xC0};
+
+}  // namespace
+
+HighScorePanel::HighScorePanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+{
+    // A tool window stays out of the taskbar; the board keeps the program's only entry there.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setGeometry(toQRect(layout::kHighScorePanel));
+    setFixedSize(layout::kHighScorePanel.w, layout::kHighScorePanel.h);
+    keepOutOfTaskbar(*this);
+    picture_ = art(QStringLiteral("highscorepanel"));
+
+    const QFont font = comicFont(9.75);
+    for (int i = 0; i < core::kHighScoreRows; ++i) {
+        names_[i] = new TextLabel(this, layout::highScoreName(i), font, kHighlightText, Qt::AlignHCenter);
+        scores_[i] = new TextLabel(this, layout::highScoreValue(i), font, kCaptionText, Qt::AlignRight);
+        connect(names_[i], &TextLabel::clicked, this, &HighScorePanel::pressed);
+        connect(scores_[i], &TextLabel::clicked, this, &HighScorePanel::pressed);
+    }
+}
+
+HighScorePanel::~HighScorePanel() = default;
+
+void HighScorePanel::showRows(const core::HighScoreTable& rows)
+{
+    for (int row = 0; row < core::kHighScoreRows; ++row) {
+        names_[row]->setText(rows[row].name);
+        scores_[row]->setText(QString::number(rows[row].score));
+    }
+}
+
+void HighScorePanel::showOverBoard()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+QString HighScorePanel::nameAt(int row) const { return names_[row]->text(); }
+QString HighScorePanel::scoreAt(int row) const { return scores_[row]->text(); }
+
+void HighScorePanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), kFace);
+    p.drawPixmap(0, 0, picture_);
+}
+
+void HighScorePanel::mousePressEvent(QMouseEvent*) { emit pressed(); }
+
+}  // namespace ui

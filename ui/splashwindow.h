@@ -1,0 +1,25 @@
+// The start-up window: a plain box, then the maker's logo, until the board comes.
+#pragma once
+
+#include <QWidget>
+
+namespace ui {
+
+class PictureBox;
+
+// 400 x 300 at (211, 170) whatever the screen, borderless, untitled, out of the taskbar. It shows
+// the button-face grey until showLogo().
+class SplashWindow : public QWidget {
+    Q_OBJECT
+public:
+    SplashWindow();
+    ~SplashWindow() override;
+
+    void showLogo();
+    bool logoShown() const;
+
+private:
+    PictureBox* logo_;
+};
+
+}  // namespace ui

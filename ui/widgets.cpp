@@ -1,0 +1,175 @@
+// Pictures, zones, labels, picture boxes and the name box.
+#include "ui/widgets.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace ui {
+
+namespace {
+
+bool clickButton(const QMouseEvent* e) { return e->button() == Qt::LeftButton || e->button() == Qt::RightButton; }
+
+// Whether a release ends a click that began with a press inside the widget.
+bool endsClick(const QWidget& w, const QMouseEvent* e, bool pressedInside)
+{
+    return pressedInside && clickButton(e) && w.rect().contains(e->position().toPoint());
+}
+
+}  // namespace
+
+Qt::KeyboardModifiers pressModifiers(Qt::KeyboardModifiers all)
+{
+    return all & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+}
+
+QFont comicFont(double points, bool bold)
+{
+    QFont f(QStringLiteral("Comic Neue"));
+    f.setFamilies({QStringLiteral("Comic Neue"), QStringLiteral("Comic Sans MS"), QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(int(points * 96.0 / 72.0 + 0.5));
+    f.setBold(bold);
+    return f;
+}
+
+QFont sansFont(double points, bool bold)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    f.setPixelSize(int(points * 96.0 / 72.0 + 0.5));
+    f.setBold(bold);
+    return f;
+}
+
+Picture::Picture(QWidget* parent, layout::Rect place, const QPixmap& picture) : QWidget(parent)
+{
+    setGeometry(toQRect(place));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoMousePropagation);
+    if (!picture.isNull())
+        setPicture(picture);
+}
+
+void Picture::setPicture(const QPixmap& picture)
+{
+    picture_ = picture;
+    if (!picture_.isNull())
+        resize(picture_.deviceIndependentSize().toSize());
+    update();
+}
+
+void Picture::paintEvent(QPaintEvent*)
+{
+    if (picture_.isNull())
+        return;
+    QPainter p(this);
+    p.drawPixmap(0, 0, picture_);
+}
+
+void Picture::mousePressEvent(QMouseEvent* e)
+{
+    pressedInside_ = clickButton(e);
+    emit pressed(e->button(), pressModifiers(e->modifiers()));
+}
+
+void Picture::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool click = endsClick(*this, e, pressedInside_);
+    pressedInside_ = false;
+    if (click)
+        emit clicked();
+}
+
+void Picture::mouseMoveEvent(QMouseEvent*) { emit pointerMoved(); }
+
+TextLabel::TextLabel(QWidget* parent, layout::Rect place, const QFont& font, const QColor& text, Qt::Alignment align,
+                     QColor background)
+    : QLabel(parent)
+{
+    setGeometry(toQRect(place));
+    setFont(font);
+    setAlignment(align | Qt::AlignTop);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setTextFormat(Qt::PlainText);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, text);
+    if (background.isValid()) {
+        pal.setColor(QPalette::Window, background);
+        setAutoFillBackground(true);
+    }
+    setPalette(pal);
+}
+
+void TextLabel::mousePressEvent(QMouseEvent* e) { pressedInside_ = clickButton(e); }
+
+void TextLabel::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool click = endsClick(*this, e, pressedInside_);
+    pressedInside_ = false;
+    if (click)
+        emit clicked();
+}
+
+PictureBox::PictureBox(QWidget* parent, layout::Rect place, const QPixmap& picture) : QWidget(parent), picture_(picture)
+{
+    setGeometry(toQRect(place));
+    setAttribute(Qt::WA_NoMousePropagation);
+    setAttribute(Qt::WA_OpaquePaintEvent, !picture.hasAlphaChannel());
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawPixmap(0, 0, picture_);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* e)
+{
+    pressedInside_ = clickButton(e);
+    emit pressed(e->button());
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool click = endsClick(*this, e, pressedInside_);
+    pressedInside_ = false;
+    if (click)
+        emit clicked();
+}
+
+NameBox::NameBox(QWidget* parent, layout::Rect place, const QFont& font, const QColor& text, const QColor& background)
+    : QLineEdit(parent)
+{
+    setGeometry(toQRect(place));
+    setFont(font);
+    setFrame(false);
+    setAttribute(Qt::WA_NoMousePropagation);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::Base, background);
+    setPalette(pal);
+}
+
+void NameBox::keyPressEvent(QKeyEvent* e)
+{
+    if (isHidden()) {
+        e->ignore();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        emit entered(text());
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void NameBox::hideEvent(QHideEvent* e)
+{
+    // A hidden box must not keep the keyboard: keys typed later belong to the window.
+    if (hasFocus() && window())
+        window()->setFocus(Qt::OtherFocusReason);
+    QLineEdit::hideEvent(e);
+}
+
+}  // namespace ui
