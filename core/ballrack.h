@@ -17,6 +17,8 @@ class BallRack : public QObject {
 public:
     bool bright(Ball b) const { return state_[indexOf(b)].bright; }
     bool enabled(Ball b) const { return state_[indexOf(b)].enabled; }
+    // A ball takes a press when it is enabled and at rest: a lit ball is the board's own picture.
+    bool takesPress(Ball b) const { return enabled(b) && !bright(b); }
     bool allAtRest() const;
     int enabledCount() const;
 

@@ -110,7 +110,7 @@ void MemoryGame::release()
 
 void MemoryGame::press(Ball ball)
 {
-    if (sequence_.empty() || !balls_.enabled(ball))
+    if (sequence_.empty() || !balls_.takesPress(ball))
         return;
     for (Ball b : kBalls) {
         if (b == ball)

@@ -81,7 +81,7 @@ public:
     // The mode button: one player or two. Pressed after a player has had a turn, it abandons
     // the game first.
     void switchMode();
-    // A press on a ball; one that is not enabled does nothing.
+    // A press on a ball; one that does not take presses (disabled, or lit) does nothing.
     void press(Ball ball);
     // The name typed for the table; only while a name is being asked for.
     void enterName(const QString& typed);

@@ -1,7 +1,12 @@
-// The test platform and board fixture.
+// The test doubles and fixtures.
 #include "tests/fixture.h"
 
+#include "scores/scorefile.h"
+#include "ui/highscorepanel.h"
+#include "ui/layout.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -12,66 +17,98 @@ Platform::Platform()
 {
 }
 
-void BoardTest::SetUp()
+std::unique_ptr<scores::ScoreStore> Platform::makeStore() const
 {
-    board_ = std::make_unique<main1>(p.services, p.displayModule);
-    board_->show();
+    return std::make_unique<scores::ScoreStore>(folder.path(), dataHome.path());
 }
 
-void BoardTest::TearDown() { board_.reset(); }
+void Platform::writeScoreFile(const QByteArray& bytes) const
+{
+    QFile f(scoreFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+void Platform::writeScoreFile(const core::HighScoreTable& table) const { writeScoreFile(scores::writeScoreFile(table)); }
+
+void BoardTest::SetUp()
+{
+    controller_ = std::make_unique<app::BoardController>(p.services, p.displayMode, p.makeStore());
+    board().show();
+}
+
+void BoardTest::TearDown() { controller_.reset(); }
+
+ui::HighScorePanel& BoardTest::panel() { return controller_->highScores().panel(); }
 
 void BoardTest::press(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos)
 {
     ASSERT_TRUE(w);
-    QTest::mousePress(w, button, mods, pos.isNull() ? w->rect().center() : pos);
-    QTest::mouseRelease(w, button, mods, pos.isNull() ? w->rect().center() : pos);
+    const QPoint at = pos.isNull() ? w->rect().center() : pos;
+    QTest::mousePress(w, button, mods, at);
+    QTest::mouseRelease(w, button, mods, at);
 }
-
-void BoardTest::click(QWidget* w, Qt::MouseButton button) { press(w, button); }
 
 void BoardTest::move(QWidget* w, QPoint pos) { QTest::mouseMove(w, pos.isNull() ? w->rect().center() : pos); }
 
-void BoardTest::hover(QWidget* w)
+void BoardTest::pressBoardAt(QPoint boardPos, Qt::MouseButton button, Qt::KeyboardModifiers mods)
 {
-    const QPointF local(1, 1);
-    QMouseEvent e(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-void BoardTest::pressBoardAt(QPoint boardPos, Qt::MouseButton button)
-{
-    QWidget* target = board_->childAt(boardPos);
+    QWidget* target = board().childAt(boardPos);
     if (!target)
-        target = board_.get();
-    const QPoint local = target->mapFrom(board_.get(), boardPos);
-    QTest::mousePress(target, button, Qt::NoModifier, local);
-    QTest::mouseRelease(target, button, Qt::NoModifier, local);
+        target = &board();
+    const QPoint local = target->mapFrom(&board(), boardPos);
+    QTest::mousePress(target, button, mods, local);
+    QTest::mouseRelease(target, button, mods, local);
 }
 
 void BoardTest::moveBoardAt(QPoint boardPos)
 {
-    QWidget* target = board_->childAt(boardPos);
+    QWidget* target = board().childAt(boardPos);
     if (!target)
-        target = board_.get();
-    QTest::mouseMove(target, target->mapFrom(board_.get(), boardPos));
+        target = &board();
+    // A move reported to the widget under the point, whatever the toolkit remembers of the
+    // pointer's last place.
+    const QPointF local = target->mapFrom(&board(), boardPos);
+    QMouseEvent e(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
 }
 
-void BoardTest::key(QWidget* w, Qt::Key k, const QString& text) { QTest::keyClick(w, k, Qt::NoModifier); (void)text; }
-
-void BoardTest::startGame()
+void BoardTest::pressItem(ui::MenuItem item, Qt::MouseButton button)
 {
-    move(board_->play);
-    press(board_->playlit);
+    const QRect zone = board().menuItemZone(item);
+    const QRect place = board().menuItemPlace(item);
+    moveBoardAt(zone.intersected(place).center());
+    pressBoardAt(zone.intersected(place).center(), button);
 }
 
-void BoardTest::pressBall(int n) { pressBoardAt(board_->balls[n - 1]->geometry().center()); }
+void BoardTest::key(Qt::Key k, Qt::KeyboardModifiers mods)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != &board())
+        target = &board();
+    QTest::keyClick(target, k, mods);
+}
 
-bool BoardTest::bright(int n) const { return board_->balls[n - 1]->isHidden() && board_->reflets[n - 1]->isHidden(); }
+void BoardTest::type(const QString& text)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != &board())
+        target = &board();
+    QTest::keyClicks(target, text);
+}
+
+void BoardTest::pressBall(int n)
+{
+    const layout::Rect r = layout::kBall[std::size_t(n - 1)];
+    pressBoardAt({r.x + r.w / 2, r.y + r.h / 2});
+}
+
+bool BoardTest::bright(int n) const { return controller_->window().ballLooksBright(core::ballAt(n - 1)); }
 
 bool BoardTest::allAtRest() const
 {
-    for (int i = 0; i < 4; ++i)
-        if (board_->balls[i]->isHidden() || board_->reflets[i]->isHidden())
+    for (core::Ball b : core::kBalls)
+        if (controller_->window().ballLooksBright(b))
             return false;
     return true;
 }
@@ -79,11 +116,25 @@ bool BoardTest::allAtRest() const
 int BoardTest::enabledBalls() const
 {
     int n = 0;
-    for (auto* b : board_->balls)
-        n += b->isEnabled() ? 1 : 0;
+    for (core::Ball b : core::kBalls)
+        n += controller_->balls().enabled(b) ? 1 : 0;
     return n;
 }
 
-QString BoardTest::status() const { return board_->ENVstatuslabel->text(); }
+void BoardTest::untilInput()
+{
+    for (int i = 0; i < 600 && game().phase() != core::Phase::Input; ++i)
+        advance(100);
+    ASSERT_EQ(game().phase(), core::Phase::Input);
+}
+
+void BoardTest::repeatSequence()
+{
+    const std::vector<core::Ball> sequence = game().sequence();
+    for (core::Ball b : sequence) {
+        advance(core::MemoryGame::kReleaseMs);
+        pressBall(core::numberOf(b));
+    }
+}
 
 }  // namespace testing_support

@@ -1,11 +1,13 @@
-// Test doubles for the platform services and a fixture that builds the board on a virtual clock.
+// Test doubles for the platform services, and a fixture for the board as the player sees it, on a
+// virtual clock.
 #pragma once
 
-#include "board/main1.h"
-#include "game/game.h"
+#include "app/boardcontroller.h"
+#include "tests/game_fixture.h"
+#include "platform/displaymodeswitcher.h"
+#include "platform/services.h"
 #include "scores/scorestore.h"
-#include "shell/displaymodule.h"
-#include "shell/services.h"
+#include "ui/boardwindow.h"
 
 #include <QTemporaryDir>
 
@@ -14,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
+namespace ui {
+class HighScorePanel;
+}
 
 namespace testing_support {
 
@@ -26,16 +28,16 @@ struct PlayedSound {
     std::int64_t at;
 };
 
-class RecordingSound final : public shell::Sound {
+class RecordingSound final : public platform::Sound {
 public:
-    explicit RecordingSound(shell::Clock& clock) : clock_(clock) {}
+    explicit RecordingSound(core::Clock& clock) : clock_(clock) {}
     void play(const QString& path, bool noDefault) override { played.push_back({path, noDefault, clock_.nowMs()}); }
     void setInPlay(bool on) override { inPlay = on; }
     std::vector<PlayedSound> played;
     bool inPlay = false;
 
 private:
-    shell::Clock& clock_;
+    core::Clock& clock_;
 };
 
 // A score store whose write stops halfway and reports the failure, as a full disk would.
@@ -55,34 +57,32 @@ struct ShownMessage {
     QString text, title;
 };
 
-class RecordingMessages final : public shell::Messages {
+class RecordingMessages final : public platform::Messages {
 public:
     void warn(const QString& text, const QString& title) override { shown.push_back({text, title}); }
     std::vector<ShownMessage> shown;
 };
 
-class RecordingEnd final : public shell::ProgramEnd {
+class RecordingEnd final : public platform::ProgramEnd {
 public:
     void end() override { ++ended; }
     int ended = 0;
 };
 
-class RecordingDisplay final : public shell::Display {
+class RecordingDisplay final : public platform::Display {
 public:
     explicit RecordingDisplay(QSize start = {1024, 768}) : size(start) {}
     QSize screenSize() override { return size; }
-    void listModes() override { ++listed; }
     void switchTo(QSize s) override
     {
         switches.push_back(s);
         size = s;
     }
     QSize size;
-    int listed = 0;
     std::vector<QSize> switches;
 };
 
-class RecordingLauncher final : public shell::Launcher {
+class RecordingLauncher final : public platform::Launcher {
 public:
     QString findOpener() override { return opener; }
     void launch(const QString& program, const QStringList& args) override { launched.push_back({program, args}); }
@@ -90,54 +90,83 @@ public:
     std::vector<std::pair<QString, QStringList>> launched;
 };
 
-// Everything a window needs, as doubles, with a program folder and a data folder of its own.
+class FixedLock final : public platform::InstanceLock {
+public:
+    explicit FixedLock(bool taken = false) : taken_(taken) {}
+    bool previousInstance() override { return taken_; }
+
+private:
+    bool taken_;
+};
+
+// Everything the program needs from the platform, as doubles, with a program folder and a
+// data folder of its own.
 struct Platform {
     Platform();
-    shell::VirtualClock clock;
+    core::VirtualClock clock;
     RecordingSound sound{clock};
-    shell::ScriptedRandom random;
+    ScriptedRandom random;
     RecordingMessages messages;
     RecordingEnd end;
     RecordingDisplay display;
     RecordingLauncher launcher;
     QTemporaryDir folder;
     QTemporaryDir dataHome;
-    shell::Services services;
-    shell::displaymodule displayModule{display};
+    platform::Services services;
+    platform::DisplayModeSwitcher displayMode{display, {800, 600}};
+
+    std::unique_ptr<scores::ScoreStore> makeStore() const;
+    QString scoreFile() const { return folder.path() + QStringLiteral("/score.dat"); }
+    // Writes score.dat in the program folder.
+    void writeScoreFile(const QByteArray& bytes) const;
+    void writeScoreFile(const core::HighScoreTable& table) const;
 };
 
-// The board, loaded, on a virtual clock that starts at the load.
+// The board as the player sees it: the real controller and windows on the offscreen platform,
+// the display-mode switch and the clock doubled. The clock starts at the board's load.
 class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    main1& board() { return *board_; }
-    game::Game& game() { return board_->game(); }
+    ui::BoardWindow& board() { return controller_->window(); }
+    app::BoardController& controller() { return *controller_; }
+    core::MemoryGame& game() { return controller_->game(); }
+    // The high-score panel, loading it when nothing has yet.
+    ui::HighScorePanel& panel();
+    bool panelShown() { return controller_->highScores().panelShown(); }
     void advance(std::int64_t ms) { p.clock.advance(ms); }
     std::int64_t now() const { return p.clock.nowMs(); }
 
     // Real mouse events, delivered where the toolkit would deliver them.
-    void press(QWidget* w, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = Qt::NoModifier, QPoint pos = {});
-    void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton);
+    void press(QWidget* w, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = Qt::NoModifier,
+               QPoint pos = {});
+    void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) { press(w, button); }
     void move(QWidget* w, QPoint pos = {});
-    // A pointer move reported to this very widget, whatever lies above it.
-    void hover(QWidget* w);
-    // A press at a point of the board: reaches whatever control lies on top there.
-    void pressBoardAt(QPoint boardPos, Qt::MouseButton button = Qt::LeftButton);
+    // A press (and its release) at a point of the board: reaches whatever widget lies on top.
+    void pressBoardAt(QPoint boardPos, Qt::MouseButton button = Qt::LeftButton,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier);
     void moveBoardAt(QPoint boardPos);
-    void key(QWidget* w, Qt::Key k, const QString& text = {});
+    // The pointer moves into the item's zone, which lights it, and presses its lit picture.
+    void pressItem(ui::MenuItem item, Qt::MouseButton button = Qt::LeftButton);
+    void pressBareBoard(Qt::MouseButton button = Qt::LeftButton) { pressBoardAt({120, 300}, button); }
+    // Keys through the window, as the window system would send them to the focused widget.
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    void type(const QString& text);
 
     // Game helpers.
-    void startGame();                // lights START and presses it
-    void pressBall(int n);           // a real press on ball n (1 to 4)
-    bool bright(int n) const;        // ball n and its reflection hidden
+    void startGame() { pressItem(ui::MenuItem::Start); }
+    void pressBall(int n);  // a real press on ball n (1 to 4)
+    bool bright(int n) const;
     bool allAtRest() const;
     int enabledBalls() const;
-    QString status() const;
+    QString status() { return board().status(); }
+    // Advances until a player may repeat the sequence; fails after a minute.
+    void untilInput();
+    void repeatSequence();
 
     Platform p;
-    std::unique_ptr<main1> board_;
+    std::unique_ptr<app::BoardController> controller_;
 };
 
 }  // namespace testing_support

@@ -1,11 +1,11 @@
 // The timer layer's rules, on the virtual clock.
-#include "shell/timer.h"
+#include "core/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using shell::VirtualClock;
+using core::VirtualClock;
 
 TEST(VirtualTimer, TicksEveryIntervalFromWhenItWasEnabled)
 {
