@@ -651,17 +651,17 @@ void addBoardArt(ArtList& out)
         out.emplace_back(QStringLiteral("reflection%1").arg(i + 1),
                          dimReflections.image.copy(qrect(layout::kReflection[static_cast<size_t>(i)])));
 
-    out.emplace_back(QStringLiteral("startlit"), lit.image.copy(qrect(layout::kStartLit)));
-    out.emplace_back(QStringLiteral("highscoreslit"), lit.image.copy(qrect(layout::kHighScoresLit)));
-    out.emplace_back(QStringLiteral("exitlit"), lit.image.copy(qrect(layout::kExitLit)));
-    out.emplace_back(QStringLiteral("aboutlit"), lit.image.copy(qrect(layout::kAboutLit)));
-    out.emplace_back(QStringLiteral("minimiselit"), lit.image.copy(qrect(layout::kMinimiseLit)));
+    out.emplace_back(QStringLiteral("start-lit"), lit.image.copy(qrect(layout::kStartLit)));
+    out.emplace_back(QStringLiteral("highscores-lit"), lit.image.copy(qrect(layout::kHighScoresLit)));
+    out.emplace_back(QStringLiteral("exit-lit"), lit.image.copy(qrect(layout::kExitLit)));
+    out.emplace_back(QStringLiteral("about-lit"), lit.image.copy(qrect(layout::kAboutLit)));
+    out.emplace_back(QStringLiteral("minimise-lit"), lit.image.copy(qrect(layout::kMinimiseLit)));
 
     const QRect mode = qrect(layout::kModeButton);
     out.emplace_back(QStringLiteral("oneplayer"), one.image.copy(mode));
-    out.emplace_back(QStringLiteral("oneplayerlit"), oneLit.image.copy(mode));
+    out.emplace_back(QStringLiteral("oneplayer-lit"), oneLit.image.copy(mode));
     out.emplace_back(QStringLiteral("twoplayers"), board.image.copy(mode));
-    out.emplace_back(QStringLiteral("twoplayerslit"), lit.image.copy(mode));
+    out.emplace_back(QStringLiteral("twoplayers-lit"), lit.image.copy(mode));
 
     out.emplace_back(QStringLiteral("icon"), paintIcon(layout::kIconWidth, layout::kIconHeight));
     for (int size : {48, 64, 128, 256})

@@ -38,9 +38,9 @@ BoardWindow::BoardWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
     board_ = art(QStringLiteral("board"));
 
     onePlayer_ = art(QStringLiteral("oneplayer"));
-    onePlayerLit_ = art(QStringLiteral("oneplayerlit"));
+    onePlayerLit_ = art(QStringLiteral("oneplayer-lit"));
     twoPlayers_ = art(QStringLiteral("twoplayers"));
-    twoPlayersLit_ = art(QStringLiteral("twoplayerslit"));
+    twoPlayersLit_ = art(QStringLiteral("twoplayers-lit"));
 
     // Stacking order, bottom first: the zones that light the menu, the mode button, the lit
     // items, the texts and the name box, the reflections and balls, and the about panel above
@@ -54,11 +54,11 @@ BoardWindow::BoardWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
 
     modeButton_ = new Picture(this, layout::kModeButton, onePlayer_);
     modeLit_ = new Picture(this, layout::kModeButton, onePlayerLit_);
-    startLit_ = new Picture(this, layout::kStartLit, art(QStringLiteral("startlit")));
-    highScoresLit_ = new Picture(this, layout::kHighScoresLit, art(QStringLiteral("highscoreslit")));
-    exitLit_ = new Picture(this, layout::kExitLit, art(QStringLiteral("exitlit")));
-    aboutLit_ = new Picture(this, layout::kAboutLit, art(QStringLiteral("aboutlit")));
-    minimiseLit_ = new Picture(this, layout::kMinimiseLit, art(QStringLiteral("minimiselit")));
+    startLit_ = new Picture(this, layout::kStartLit, art(QStringLiteral("start-lit")));
+    highScoresLit_ = new Picture(this, layout::kHighScoresLit, art(QStringLiteral("highscores-lit")));
+    exitLit_ = new Picture(this, layout::kExitLit, art(QStringLiteral("exit-lit")));
+    aboutLit_ = new Picture(this, layout::kAboutLit, art(QStringLiteral("about-lit")));
+    minimiseLit_ = new Picture(this, layout::kMinimiseLit, art(QStringLiteral("minimise-lit")));
     // The minimise button is the one item lit from the start, until the pointer first crosses
     // the bare board.
     for (Picture* lit : {modeLit_, startLit_, highScoresLit_, exitLit_, aboutLit_})
