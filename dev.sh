@@ -47,7 +47,7 @@ case "${1:-}" in
     # The package test installs the .deb system-wide, so it only runs as root.
     deb_test=OFF
     [[ $(id -u) == 0 ]] && deb_test=ON
-    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSALA_TESTS=ON -DTESSALA_SANITIZE=ON \
+    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSALA_TESTS=ON -DTESSALA_SANITIZE=ON -DTESSALA_WERROR=ON \
       -DTESSALA_DEB_TEST="$deb_test" >/dev/null
     cmake --build build-test -j "$jobs"
     ctest --test-dir build-test --output-on-failure -j "$jobs" 2>&1 | tee build-test/ctest.log
