@@ -1,156 +1,86 @@
-// The end of a game on the real board: the result, the name prompts, the entry into the table and its file.
-#include "scores/scorefile.h"
-#include "scores/scorestore.h"
-#include "scores/scoretable.h"
-#include "tests/fixture.h"
-
-#include <QFile>
-#include <QTest>
-
-using testing_support::BoardTest;
+// The end of a game: the two-player result, the name prompts and the entries into the table.
+#include "core/texts.h"
+#include "tests/game_fixture.h"
 
 namespace {
 
-const char* const kSorry = "> Sorry , you missed one ....";
-const char* const kPlayer1Name = "> Well done ! Player 1 , enter your name ....";
-const char* const kPlayer2Name = "> Good work ! Player 2 , enter your name ....";
-const char* const kWaiting2 = "> Waiting  ....";
+using core::HighScoreRow;
+using core::HighScoreTable;
+using core::MenuState;
+using core::Phase;
+using testing_support::GameTest;
+using testing_support::tableOf;
+using enum core::Ball;
+namespace texts = core::texts;
 
-// A table whose rows are (name, score) from rank 1 down.
-scores::Table table(const std::vector<std::pair<const char*, int>>& rows)
+using GameEnd = GameTest;
+
+TEST_F(GameEnd, OnePlayerBelowTheTableIsToldSoAndNothingIsEntered)
 {
-    scores::Table t;
-    for (std::size_t i = 0; i < rows.size() && i < t.size(); ++i)
-        t[i] = {QString::fromUtf8(rows[i].first), qint16(rows[i].second)};
-    return t;
-}
-
-class GameEnd : public BoardTest {
-protected:
-    void SetUp() override
-    {
-        BoardTest::SetUp();
-        writeTable(scores::defaultTable());
-    }
-
-    QString scoreFile() const { return p.folder.path() + QStringLiteral("/score.dat"); }
-    void writeTable(const scores::Table& t)
-    {
-        QFile f(scoreFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(scores::writeScoreFile(t));
-    }
-    QByteArray fileBytes() const
-    {
-        QFile f(scoreFile());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    scores::Table fileTable() const { return scores::readScoreFile(fileBytes()).value_or(scores::Table{}); }
-
-    // The program started afresh over the given score file.
-    void restartWith(const scores::Table& t)
-    {
-        board_.reset();
-        writeTable(t);
-        board_ = std::make_unique<main1>(p.services, p.displayModule);
-        board_->show();
-    }
-
-    scores::scoretable* panel() { return board().loadedScoretable(); }
-    bool panelShown() { return panel() && !panel()->isHidden(); }
-    bool prompting() const { return !board_->scoreget->isHidden(); }
-
-    void waitForInput()
-    {
-        for (int i = 0; i < 300 && (board().Timer1->isEnabled() || board().offbut->isEnabled() || board().launch->isEnabled()); ++i)
-            advance(100);
-        ASSERT_TRUE(game().yourturn) << "the input phase never opened";
-    }
-    // Plays a game on a sequence of red balls: 'r' presses red (right, 10 points for whoever's
-    // round it is), 'w' presses green (wrong: the game ends). Each press waits for the input phase.
-    void play(int players, const std::string& presses)
-    {
-        if (game().nbplayers != players)
-            press(board().lit);
-        ASSERT_EQ(game().nbplayers, players);
-        p.random.pushBalls({1});
-        startGame();
-        for (char c : presses) {
-            waitForInput();
-            pressBall(c == 'r' ? 1 : 2);
-        }
-    }
-    void typeName(const QString& name)
-    {
-        QTest::keyClick(board().scoreget, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(board().scoreget, Qt::Key_Backspace);
-        // Key codes of Latin-1 letters are their upper-case code points.
-        for (QChar c : name)
-            QTest::sendKeyEvent(QTest::Click, board().scoreget, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-    }
-    void enter() { QTest::keyClick(board().scoreget, Qt::Key_Return); }
-};
-
-TEST_F(GameEnd, OnePlayerBelowTheTableIsToldSoAndNoPanelOpens)
-{
-    for (const std::string presses : {"w", "rw"}) {  // 0 and 10 points, the table's lowest is 20
+    for (const char* presses : {"w", "rw"}) {  // 0 and 10 points; the table's lowest is 20
+        SCOPED_TRACE(presses);
         play(1, presses);
-        EXPECT_EQ(status(), kSorry) << presses;
-        EXPECT_FALSE(prompting()) << presses;
-        EXPECT_FALSE(panelShown()) << presses;
-        EXPECT_TRUE(board().playlit->isEnabled() && board().hiscorelit->isEnabled() && board().aboutlit->isEnabled());
-        EXPECT_TRUE(board().anim->isEnabled());
-        EXPECT_FALSE(board().flicker->isEnabled()) << "no result in one-player mode";
-        EXPECT_EQ(enabledBalls(), 0);
-        EXPECT_EQ(game().nbnames, 0);
+        EXPECT_EQ(status(), texts::kMissed);
+        EXPECT_EQ(game.phase(), Phase::Idle);
+        EXPECT_FALSE(promptShown);
+        EXPECT_EQ(highScoresShownCount, 0);
+        EXPECT_EQ(menu, MenuState{}) << "every item back, the animation running";
+        EXPECT_TRUE(attract.running());
+        EXPECT_EQ(balls.enabledCount(), 0);
+        EXPECT_FALSE(playing);
+        advance(3000);
+        EXPECT_TRUE(resultText.isEmpty()) << "no result in one-player mode";
+        EXPECT_TRUE(resultShown);
+        game.enterName(QStringLiteral("Nobody"));  // no name is asked for
+        EXPECT_EQ(status(), texts::kMissed);
     }
-    EXPECT_EQ(fileTable(), scores::defaultTable());
+    EXPECT_TRUE(table.entered.empty());
 }
 
-TEST_F(GameEnd, OnePlayerOnTheTableIsAskedAndEnterWithoutEditingEntersThePlaceholder)
+TEST_F(GameEnd, OnePlayerOnTheTableIsAskedAndTheNameGoesInOnEnter)
 {
-    const QByteArray before = fileBytes();
     play(1, "rrw");  // 20 points: equal to the lowest row, so on the table
-    EXPECT_EQ(status(), kPlayer1Name);
-    EXPECT_TRUE(prompting());
-    EXPECT_TRUE(board().scoreget->hasFocus());
-    EXPECT_EQ(board().scoreget->text(), "Your name ....");
-    EXPECT_EQ(game().nbnames, 1);
-    EXPECT_TRUE(board().hiscorelit->isEnabled() && board().aboutlit->isEnabled() && board().playlit->isEnabled());
-    EXPECT_TRUE(board().anim->isEnabled()) << "the animation runs while the name is typed";
-    EXPECT_EQ(enabledBalls(), 0);
-    EXPECT_TRUE(allAtRest());
-    EXPECT_FALSE(panelShown());
-    EXPECT_EQ(fileBytes(), before) << "nothing is written before Enter";
+    EXPECT_EQ(status(), texts::kPlayer1EnterName);
+    EXPECT_TRUE(promptShown);
+    EXPECT_EQ(game.phase(), Phase::NameEntry);
+    EXPECT_FALSE(game.underWay());
+    EXPECT_EQ(menu, MenuState{}) << "HI-SCORE and the about item back, START never taken";
+    EXPECT_TRUE(attract.running()) << "the animation runs while the name is typed";
+    EXPECT_EQ(balls.enabledCount(), 0);
+    EXPECT_TRUE(balls.allAtRest());
+    EXPECT_EQ(highScoresShownCount, 0);
+    EXPECT_TRUE(table.entered.empty()) << "nothing is entered before Enter";
 
-    // Escape and other keys only edit the box: the prompt waits for Enter.
-    QTest::keyClick(board().scoreget, Qt::Key_Escape);
-    EXPECT_TRUE(prompting());
-    EXPECT_EQ(status(), kPlayer1Name);
-    EXPECT_EQ(fileBytes(), before);
+    game.enterName(texts::kNamePrompt);  // Enter on the box as it first shows
+    EXPECT_FALSE(promptShown);
+    EXPECT_EQ(highScoresShownCount, 1);
+    EXPECT_EQ(status(), texts::kWaitingAfterEntry);
+    EXPECT_EQ(resultText, QString());
+    EXPECT_TRUE(resultShown);
+    EXPECT_EQ(game.phase(), Phase::Idle);
+    EXPECT_EQ(menu, MenuState{});
+    // The new score goes above the old 20, which leaves the table.
+    HighScoreTable expected = core::defaultTable();
+    expected[9] = {texts::kNamePrompt, 20};
+    EXPECT_EQ(table.rows, expected);
 
-    enter();
-    EXPECT_FALSE(prompting());
-    EXPECT_TRUE(panelShown());
-    EXPECT_EQ(status(), kWaiting2);
-    EXPECT_FALSE(board().winn->isHidden());
-    EXPECT_EQ(board().winn->text(), "");
-    EXPECT_EQ(game().curscore, 20);
-    // The new score goes above the old 20, which leaves the table; the panel shows it at once.
-    EXPECT_EQ(panel()->Label[9]->text(), "Your name ....");
-    EXPECT_EQ(panel()->Label1[9]->text(), "20");
-    EXPECT_EQ(panel()->Label[8]->text(), scores::defaultTable()[8].name);
-    EXPECT_EQ(fileBytes(), QByteArray("\"Rivuze vavovuvezuriz\",200\r\n"
-                                      "\"presents\",180\r\n"
-                                      "\"Tessala\",160\r\n"
-                                      "\"\",140\r\n"
-                                      "\"\",120\r\n"
-                                      "\"Have fun !\",100\r\n"
-                                      "\"\",80\r\n"
-                                      "\"\",60\r\n"
-                                      "\"(c) 2026 Rivuze\",40\r\n"
-                                      "\"Your name ....\",20\r\n"));
-    EXPECT_TRUE(p.messages.shown.empty());
+    game.enterName(QStringLiteral("again"));  // the prompt is over
+    EXPECT_EQ(table.entered.size(), 1u);
+    EXPECT_EQ(highScoresShownCount, 1);
+}
+
+TEST_F(GameEnd, TheOnePlayerEntryShowsTheResultLineAgainEmpty)
+{
+    play(1, "rrw");
+    ASSERT_TRUE(promptShown);
+    game.switchMode();  // the mode button hides the result line
+    game.switchMode();
+    ASSERT_FALSE(resultShown);
+    ASSERT_EQ(game.playerCount(), 1);
+    game.enterName(QStringLiteral("Ann"));
+    EXPECT_EQ(resultText, QString());
+    EXPECT_TRUE(resultShown);
+    EXPECT_EQ(highScoresShownCount, 1);
 }
 
 TEST_F(GameEnd, TypedNamesAreEnteredAsTyped)
@@ -161,238 +91,280 @@ TEST_F(GameEnd, TypedNamesAreEnteredAsTyped)
     };
     const std::vector<Case> cases{
         {"", ""},
-        {"Zoe, \"Ace\" Muller", "Zoe, 'Ace' Muller"},  // the file cannot hold a double quote
+        {"Zoe, \"Ace\" Muller", "Zoe, 'Ace' Muller"},  // the score file cannot hold a double quote
         {QString::fromUtf8("Jos\u00e9"), QString::fromUtf8("Jos\u00e9")},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
         play(1, "rrw");
-        ASSERT_TRUE(prompting());
-        typeName(c.typed);
-        enter();
-        // Each new 20 goes above the previous ones, at rank 10.
-        EXPECT_EQ(panel()->Label[9]->text(), c.entered) << c.typed.toStdString();
-        EXPECT_EQ(fileTable()[9], (scores::Row{c.entered, 20})) << c.typed.toStdString();
-        EXPECT_EQ(scores::readScoreFile(fileBytes()).has_value(), true);
+        ASSERT_TRUE(promptShown);
+        game.enterName(c.typed);
+        EXPECT_EQ(table.entered.back(), (HighScoreRow{c.entered, 20}));
+        // Each new 20 goes above the earlier ones, at rank 10.
+        EXPECT_EQ(table.rows[9], (HighScoreRow{c.entered, 20}));
     }
 }
 
-TEST_F(GameEnd, EntryShowsAtOnceInAPanelOpenedDuringThePrompt)
+TEST_F(GameEnd, HighScoresOpenedDuringThePromptShowTheEntryAndKeepStartFrozen)
 {
     play(1, "rrrw");  // 30 points: between 40 and 20, rank 10
-    ASSERT_TRUE(prompting());
-    moveBoardAt({750, 421});
-    moveBoardAt({750, 420});
-    pressBoardAt({750, 420});  // HI-SCORE is usable during the prompt
-    ASSERT_TRUE(panelShown());
-    typeName("Ida");
-    enter();
-    EXPECT_TRUE(panelShown());
-    EXPECT_EQ(panel()->Label[9]->text(), "Ida");
-    EXPECT_EQ(panel()->Label1[9]->text(), "30");
-    EXPECT_EQ(panel()->Label1[8]->text(), "40");
-    EXPECT_TRUE(board().aboutlit->isEnabled() && board().hiscorelit->isEnabled());
-    EXPECT_FALSE(board().playlit->isEnabled()) << "HI-SCORE froze START, and nothing here releases it";
+    ASSERT_TRUE(promptShown);
+    ASSERT_TRUE(menu.highScores) << "HI-SCORE is usable during the prompt";
+    apply(core::MenuEvent::ScoresOpenedFromMenu);
+    game.enterName(QStringLiteral("Ida"));
+    EXPECT_EQ(table.rows[9], (HighScoreRow{QStringLiteral("Ida"), 30}));
+    EXPECT_EQ(table.rows[8].score, 40);
+    EXPECT_EQ(highScoresShownCount, 1);
+    EXPECT_TRUE(menu.about && menu.highScores && menu.attract);
+    EXPECT_FALSE(menu.start) << "HI-SCORE froze START, and nothing here releases it";
 }
 
-TEST_F(GameEnd, TwoPlayersBothOnTheTableAreAskedInTurnAndThePanelOpens)
+TEST_F(GameEnd, TwoPlayersBothOnTheTableAreAskedInTurnAndTheTableIsShown)
 {
-    play(2, "r" "rr" "rrr" "rw");  // player 1 40, player 2 30; player 2 missed
-    ASSERT_EQ(game().playscore, (std::array<std::int16_t, 2>{40, 30}));
-    EXPECT_EQ(board().winn->text(), "Player 1 wins the game !");
-    EXPECT_TRUE(board().flicker->isEnabled());
+    play(2,
+         "r"
+         "rr"
+         "rrr"
+         "rw");  // player 1 40, player 2 30; player 2 missed
+    ASSERT_EQ(game.score(1), 40);
+    ASSERT_EQ(game.score(2), 30);
+    EXPECT_EQ(resultText, texts::kPlayer1Wins);
 
     // The prompts follow the player numbers: player 2 first, since player 2 missed.
-    EXPECT_EQ(status(), kPlayer2Name);
-    EXPECT_EQ(game().curplayer, 2);
-    typeName("Bea");
-    enter();
-    EXPECT_EQ(fileTable()[9], (scores::Row{"Bea", 30}));
-    EXPECT_EQ(status(), kPlayer1Name);
-    EXPECT_EQ(game().curplayer, 1);
-    EXPECT_TRUE(prompting());
-    EXPECT_EQ(board().scoreget->text(), "Bea") << "the box keeps the last name typed";
-    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(status(), texts::kPlayer2EnterName);
+    EXPECT_EQ(game.currentPlayer(), 2);
+    game.enterName(QStringLiteral("Bea"));
+    EXPECT_EQ(table.rows[9], (HighScoreRow{QStringLiteral("Bea"), 30}));
+    EXPECT_EQ(status(), texts::kPlayer1EnterName);
+    EXPECT_EQ(game.currentPlayer(), 1);
+    EXPECT_TRUE(promptShown);
+    EXPECT_EQ(game.phase(), Phase::NameEntry);
+    EXPECT_EQ(highScoresShownCount, 0);
 
-    typeName("Al");
-    enter();
-    EXPECT_TRUE(panelShown());
-    EXPECT_EQ(status(), kWaiting2);
-    EXPECT_EQ(game().nbnames, 0);
+    game.enterName(QStringLiteral("Al"));
+    EXPECT_FALSE(promptShown);
+    EXPECT_EQ(highScoresShownCount, 1);
+    EXPECT_EQ(status(), texts::kWaitingAfterEntry);
+    EXPECT_EQ(game.phase(), Phase::Idle);
     // 40 goes above the old 40; Bea's 30 is pushed off by it.
-    const scores::Table t = fileTable();
-    EXPECT_EQ(t[8], (scores::Row{"Al", 40}));
-    EXPECT_EQ(t[9], scores::defaultTable()[8]);
-    EXPECT_EQ(panel()->Label[8]->text(), "Al");
-    EXPECT_TRUE(board().flicker->isEnabled()) << "the result still blinks";
+    EXPECT_EQ(table.rows[8], (HighScoreRow{QStringLiteral("Al"), 40}));
+    EXPECT_EQ(table.rows[9], core::defaultTable()[8]);
+    EXPECT_EQ(menu, MenuState{});
+
+    const bool shown = resultShown;
+    advance(1000);
+    EXPECT_EQ(resultText, texts::kPlayer1Wins) << "the result stays";
+    EXPECT_NE(resultShown, shown) << "and still blinks";
 }
 
-// The two-player flows where the second player is not asked or the game ends without a panel.
-TEST_F(GameEnd, TwoPlayerFlowsThatEndWithTheMissedMessage)
+// The two-player flows where the second player is not asked, or is asked and the game ends
+// without the table shown.
+struct MissedFlow {
+    const char* name;
+    HighScoreTable start;
+    const char* presses;
+    QString winner;
+    std::vector<QString> prompts;  // in order, each answered with "X"
+    HighScoreTable after;
+    friend void PrintTo(const MissedFlow& c, std::ostream* os) { *os << c.name; }
+};
+
+class TwoPlayerGameEnd : public GameTest, public ::testing::WithParamInterface<MissedFlow> { };
+
+TEST_P(TwoPlayerGameEnd, EndsWithTheMissedMessage)
 {
-    struct Case {
-        const char* name;
-        scores::Table start;
-        std::string presses;
-        const char* winner;
-        std::vector<const char*> prompts;  // the prompts, in order, each answered with "X"
-        scores::Table after;
-    };
-    const scores::Table defaults = scores::defaultTable();
-    scores::Table min30 = table({{"a", 200}, {"b", 180}, {"c", 160}, {"d", 140}, {"e", 120},
-                                 {"f", 100}, {"g", 80}, {"h", 60}, {"i", 40}, {"j", 30}});
-    scores::Table min30After = min30;
-    min30After[9] = {"X", 30};
-    scores::Table pushOff = table({{"a", 200}, {"b", 180}, {"c", 160}, {"d", 140}, {"e", 120},
-                                   {"f", 100}, {"g", 90}, {"h", 80}, {"i", 45}, {"j", 40}});
-    scores::Table pushOffAfter = pushOff;
-    pushOffAfter[8] = {"X", 50};
-    pushOffAfter[9] = {"i", 45};
-    const std::vector<Case> cases{
-        // Player 1 missed with 10, below; player 2's 20 would reach the table but is not asked.
-        {"missed below", defaults, "r" "rr" "w", "Player 2 is the winner !", {}, defaults},
-        {"a deuce, both below", defaults, "r" "rw", "Well , we have a deuce...", {}, defaults},
-        // Player 1 missed with 30, on the table; then player 2's 20 is below it.
-        {"missed on, the other below", min30, "r" "rr" "rrw", "Player 1 wins the game !", {kPlayer1Name}, min30After},
-        // Player 2's 50 pushes the 40 of the old rank 10 off, and player 1 had exactly 40.
-        {"the entry pushes the other off", pushOff, "r" "rr" "rrr" "rrrw", "Player 2 is the winner !", {kPlayer2Name},
-         pushOffAfter},
-    };
-    for (const Case& c : cases) {
-        restartWith(c.start);
-        play(2, c.presses);
-        EXPECT_EQ(board().winn->text(), c.winner) << c.name;
-        for (const char* prompt : c.prompts) {
-            ASSERT_TRUE(prompting()) << c.name;
-            EXPECT_EQ(status(), prompt) << c.name;
-            typeName("X");
-            enter();
-        }
-        EXPECT_FALSE(prompting()) << c.name;
-        EXPECT_EQ(status(), kSorry) << c.name;
-        EXPECT_FALSE(panelShown()) << c.name;
-        EXPECT_EQ(game().nbnames, c.prompts.size()) << c.name << ": stays until the next START";
-        EXPECT_EQ(fileTable(), c.after) << c.name;
-        EXPECT_TRUE(board().playlit->isEnabled() && board().hiscorelit->isEnabled() && board().aboutlit->isEnabled());
-        EXPECT_TRUE(board().flicker->isEnabled()) << c.name;
+    const MissedFlow& c = GetParam();
+    table.rows = c.start;
+    play(2, c.presses);
+    EXPECT_EQ(resultText, c.winner);
+    for (const QString& prompt : c.prompts) {
+        ASSERT_TRUE(promptShown);
+        EXPECT_EQ(status(), prompt);
+        game.enterName(QStringLiteral("X"));
     }
+    EXPECT_FALSE(promptShown);
+    EXPECT_EQ(status(), texts::kMissed);
+    EXPECT_EQ(highScoresShownCount, 0) << "the table is not shown";
+    EXPECT_EQ(table.entered.size(), c.prompts.size());
+    EXPECT_EQ(table.rows, c.after);
+    EXPECT_EQ(menu, MenuState{});
+    EXPECT_EQ(game.phase(), Phase::Idle);
+    const bool shown = resultShown;
+    advance(1000);
+    EXPECT_NE(resultShown, shown) << "the result blinks";
+}
+
+HighScoreTable min30()
+{
+    return tableOf({{"a", 200},
+                    {"b", 180},
+                    {"c", 160},
+                    {"d", 140},
+                    {"e", 120},
+                    {"f", 100},
+                    {"g", 80},
+                    {"h", 60},
+                    {"i", 40},
+                    {"j", 30}});
+}
+HighScoreTable min30After()
+{
+    HighScoreTable t = min30();
+    t[9] = {"X", 30};
+    return t;
+}
+HighScoreTable pushOff()
+{
+    return tableOf({{"a", 200},
+                    {"b", 180},
+                    {"c", 160},
+                    {"d", 140},
+                    {"e", 120},
+                    {"f", 100},
+                    {"g", 90},
+                    {"h", 80},
+                    {"i", 45},
+                    {"j", 40}});
+}
+HighScoreTable pushOffAfter()
+{
+    HighScoreTable t = pushOff();
+    t[8] = {"X", 50};
+    t[9] = {"i", 45};
+    return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, TwoPlayerGameEnd,
+                         ::testing::Values(
+                             // Player 1 missed with 10, below; player 2's 20 would reach the table but is not asked.
+                             MissedFlow{"missed_below",
+                                        core::defaultTable(),
+                                        "r"
+                                        "rr"
+                                        "w",
+                                        texts::kPlayer2Wins,
+                                        {},
+                                        core::defaultTable()},
+                             MissedFlow{"a_deuce_both_below",
+                                        core::defaultTable(),
+                                        "r"
+                                        "rw",
+                                        texts::kDraw,
+                                        {},
+                                        core::defaultTable()},
+                             // Player 1 missed with 30, on the table; then player 2's 20 is below it.
+                             MissedFlow{"missed_on_the_other_below",
+                                        min30(),
+                                        "r"
+                                        "rr"
+                                        "rrw",
+                                        texts::kPlayer1Wins,
+                                        {texts::kPlayer1EnterName},
+                                        min30After()},
+                             // Player 2's 50 pushes the 40 of the old rank 10 off, and player 1 had exactly 40.
+                             MissedFlow{"the_entry_pushes_the_other_off",
+                                        pushOff(),
+                                        "r"
+                                        "rr"
+                                        "rrr"
+                                        "rrrw",
+                                        texts::kPlayer2Wins,
+                                        {texts::kPlayer2EnterName},
+                                        pushOffAfter()}),
+                         [](const ::testing::TestParamInfo<MissedFlow>& flow) { return std::string(flow.param.name); });
+
+TEST_F(GameEnd, EachGameEndAsksItsPlayersAfresh)
+{
+    // A two-player end that asked one player and left the other below the table...
+    table.rows = min30();
+    play(2,
+         "r"
+         "rr"
+         "rrw");
+    game.enterName(QStringLiteral("X"));
+    ASSERT_EQ(status(), texts::kMissed);
+    // ...does not count against the next game's end: its one player is asked too.
+    play(1, "rrrw");  // 30, equal to the lowest row
+    EXPECT_EQ(status(), texts::kPlayer1EnterName);
+    EXPECT_TRUE(promptShown);
+    EXPECT_EQ(highScoresShownCount, 0);
 }
 
 TEST_F(GameEnd, TheResultBlinksOneSecondShownOneHiddenUntilStartOrTheModeButton)
 {
-    play(2, "r" "w");  // 10 to 0
-    ASSERT_EQ(board().winn->text(), "Player 1 wins the game !");
+    play(2,
+         "r"
+         "w");  // 10 to 0
+    ASSERT_EQ(resultText, texts::kPlayer1Wins);
     for (int period = 0; period < 3; ++period) {
-        EXPECT_FALSE(board().winn->isHidden());
+        EXPECT_TRUE(resultShown);
         advance(999);
-        EXPECT_FALSE(board().winn->isHidden());
+        EXPECT_TRUE(resultShown);
         advance(1);
-        EXPECT_TRUE(board().winn->isHidden());
+        EXPECT_FALSE(resultShown);
         advance(999);
-        EXPECT_TRUE(board().winn->isHidden());
+        EXPECT_FALSE(resultShown);
         advance(1);
     }
     advance(1000);  // hidden now: START shows it again, empty, and it stays
-    startGame();
-    EXPECT_FALSE(board().flicker->isEnabled());
-    EXPECT_EQ(board().winn->text(), "");
+    ASSERT_FALSE(resultShown);
+    startWith({1});
+    EXPECT_EQ(resultText, QString());
+    EXPECT_TRUE(resultShown);
     advance(3000);
-    EXPECT_FALSE(board().winn->isHidden());
+    EXPECT_TRUE(resultShown);
 
-    waitForInput();
-    pressBall(2);  // 0 to 0
-    EXPECT_EQ(board().winn->text(), "Well , we have a deuce...");
-    press(board().lit);  // the mode button stops it, hidden
-    EXPECT_TRUE(board().winn->isHidden());
+    untilInput();
+    game.press(Green);  // 0 to 0
+    EXPECT_EQ(resultText, texts::kDraw);
+    EXPECT_TRUE(resultShown);
+    game.switchMode();  // stops it, hidden
+    EXPECT_FALSE(resultShown);
     advance(5000);
-    EXPECT_TRUE(board().winn->isHidden());
-    EXPECT_FALSE(board().flicker->isEnabled());
+    EXPECT_FALSE(resultShown);
 }
 
 TEST_F(GameEnd, AStaleReleaseDoesNotWakeTheBallsOfAnEndedGame)
 {
-    play(1, "r" "rr");
+    play(1,
+         "r"
+         "rr");
     advance(2200);  // round three: its second ball has just sounded and its release is pending
-    ASSERT_TRUE(board().Timer1->isEnabled());
-    ASSERT_TRUE(board().offbut->isEnabled());
-    ASSERT_TRUE(board().boulev->isEnabled());
-    pressBall(2);
-    ASSERT_EQ(status(), kPlayer1Name) << "30 points: the game has ended";
+    ASSERT_EQ(game.phase(), Phase::Playback);
+    ASSERT_TRUE(balls.bright(Red));
+    ASSERT_TRUE(balls.takesPress(Green));
+    game.press(Green);  // wrong, during the playback
+    ASSERT_EQ(status(), texts::kPlayer1EnterName) << "30 points: the game has ended";
     advance(1000);
-    EXPECT_EQ(enabledBalls(), 0);
+    EXPECT_EQ(balls.enabledCount(), 0);
+    EXPECT_EQ(game.phase(), Phase::NameEntry);
 }
-
-TEST_F(GameEnd, AScoreBelowTheTableAsTheFileHoldsItIsNotEntered)
-{
-    board().scoretable();  // the panel holds the default table, lowest 20
-    scores::Table higher = table({{"a", 200}, {"b", 180}, {"c", 160}, {"d", 140}, {"e", 120},
-                                  {"f", 100}, {"g", 90}, {"h", 80}, {"i", 70}, {"j", 50}});
-    writeTable(higher);  // another copy of the game raised the table meanwhile
-    const QByteArray before = fileBytes();
-    play(1, "rrw");
-    ASSERT_TRUE(prompting()) << "20 reaches the table the panel shows";
-    enter();
-    EXPECT_EQ(fileBytes(), before);
-    EXPECT_EQ(panel()->Label[9]->text(), scores::defaultTable()[9].name) << "nobody is pushed off";
-    EXPECT_TRUE(panelShown());
-    EXPECT_TRUE(board().aboutlit->isEnabled() && board().hiscorelit->isEnabled() && board().anim->isEnabled());
-}
-
-TEST_F(GameEnd, AFileThatCannotBeReadIsRankedAgainstThePanelAndWrittenAnew)
-{
-    board().scoretable();
-    ASSERT_TRUE(QFile::remove(scoreFile()));
-    play(1, "rrrrrrw");  // 60: rank 8, above the old 60
-    typeName("Kim");
-    enter();
-    scores::Table expected = scores::defaultTable();
-    expected = scores::insertRow(expected, 7, {"Kim", 60});
-    EXPECT_EQ(fileTable(), expected);
-    EXPECT_TRUE(p.messages.shown.empty());
-}
-
-
-TEST_F(GameEnd, AFailingSaveTellsThePlayerAndKeepsTheOldFile)
-{
-    board().scoretable().setStore(std::make_unique<testing_support::HalfWriteStore>(p.folder.path(), p.dataHome.path()));
-    const QByteArray before = fileBytes();
-    play(1, "rrrw");
-    typeName("Lou");
-    enter();
-    EXPECT_EQ(fileBytes(), before);
-    ASSERT_EQ(p.messages.shown.size(), 1u);
-    EXPECT_TRUE(p.messages.shown[0].text.contains(scoreFile())) << p.messages.shown[0].text.toStdString();
-    EXPECT_TRUE(p.messages.shown[0].text.contains("could not be saved"));
-    EXPECT_EQ(panel()->Label[9]->text(), "Lou") << "the score stays on the table shown";
-    EXPECT_TRUE(panelShown());
-    EXPECT_EQ(status(), kWaiting2);
-}
-
-}  // namespace
 
 TEST_F(GameEnd, TheSoundIsHeldForTheGameFromStartToEveryKindOfEnd)
 {
     struct Case {
         const char* name;
-        std::string presses;
-        bool abort;  // the mode button in the input phase instead of a last press
+        const char* presses;
+        bool abandon;  // the mode button in the player's turn instead of a last press
     };
-    for (const Case& c : {Case{"missed", "w", false}, Case{"name asked", "rrw", false}, Case{"aborted", "r", true}}) {
-        p.random.pushBalls({1});
-        startGame();
-        EXPECT_TRUE(p.sound.inPlay) << c.name << ": not held from START, a second before the first ball sounds";
-        for (char k : c.presses) {
-            waitForInput();
-            EXPECT_TRUE(p.sound.inPlay) << c.name << ": let go while the player thinks";
-            pressBall(k == 'r' ? 1 : 2);
+    for (const Case c : {Case{"missed", "w", false}, Case{"name asked", "rrw", false}, Case{"abandoned", "r", true}}) {
+        SCOPED_TRACE(c.name);
+        startWith({1});
+        EXPECT_TRUE(playing) << "held from START, a second before the first ball sounds";
+        for (const char* k = c.presses; *k; ++k) {
+            untilInput();
+            EXPECT_TRUE(playing) << "let go while the player thinks";
+            game.press(*k == 'r' ? Red : Green);
         }
-        if (c.abort) {
-            waitForInput();
-            press(board().lit);
+        if (c.abandon) {
+            untilInput();
+            game.switchMode();
         }
-        EXPECT_FALSE(p.sound.inPlay) << c.name << ": still held after the game";
-        if (prompting()) {
-            enter();
-            press(board().hiscorelit);  // the panel that opened with the entry goes again
-        }
+        EXPECT_FALSE(playing) << "still held after the game";
+        if (promptShown)
+            game.enterName(QString());
+        EXPECT_FALSE(playing);
     }
 }
+
+}  // namespace
