@@ -144,21 +144,17 @@ void BoardTest::pressPanelAt(QPoint panelPos, Qt::MouseButton button)
 
 QPoint BoardTest::inAboutPanel(QPoint panelPos) { return QPoint(layout::kAboutPanel.x, layout::kAboutPanel.y) + panelPos; }
 
-void BoardTest::key(Qt::Key k, Qt::KeyboardModifiers mods)
+// The board is the window the player works in: the window system hands it the keys, and the
+// board gives them to its focused widget. Offscreen, no window is ever active.
+QWidget* BoardTest::keyTarget()
 {
-    QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != &board())
-        target = &board();
-    QTest::keyClick(target, k, mods);
+    QWidget* focused = board().focusWidget();
+    return focused && focused->isVisible() ? focused : &board();
 }
 
-void BoardTest::type(const QString& text)
-{
-    QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != &board())
-        target = &board();
-    QTest::keyClicks(target, text);
-}
+void BoardTest::key(Qt::Key k, Qt::KeyboardModifiers mods) { QTest::keyClick(keyTarget(), k, mods); }
+
+void BoardTest::type(const QString& text) { QTest::keyClicks(keyTarget(), text); }
 
 bool BoardTest::bright(int n) const { return controller_->window().ballLooksBright(core::ballAt(n - 1)); }
 
@@ -183,6 +179,14 @@ void BoardTest::untilInput()
     for (int i = 0; i < 600 && game().phase() != core::Phase::Input; ++i)
         advance(100);
     ASSERT_EQ(game().phase(), core::Phase::Input);
+}
+
+void BoardTest::untilPressable()
+{
+    auto pressable = [this] { return game().phase() == core::Phase::Input && allAtRest() && enabledBalls() == 4; };
+    for (int i = 0; i < 600 && !pressable(); ++i)
+        advance(100);
+    ASSERT_TRUE(pressable());
 }
 
 void BoardTest::repeatSequence()

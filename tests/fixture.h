@@ -215,9 +215,10 @@ protected:
     void pressPanelAt(QPoint panelPos, Qt::MouseButton button = Qt::LeftButton);
     // A point of the about panel, in board pixels.
     static QPoint inAboutPanel(QPoint panelPos);
-    // Keys through the window, as the window system would send them to the focused widget.
+    // Keys through the board, as the window system would send them to its focused widget.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void type(const QString& text);
+    QWidget* keyTarget();
 
     // Game helpers.
     void startGame() { pressItem(ui::MenuItem::Start); }
@@ -229,6 +230,9 @@ protected:
     QString soundFile(int ball) const { return p.services.dataFile(QString::number(ball) + QStringLiteral(".dat")); }
     // Advances until a player may repeat the sequence; fails after a minute.
     void untilInput();
+    // Advances until a player may repeat the sequence and every ball is at rest and takes
+    // presses; fails after a minute.
+    void untilPressable();
     void repeatSequence();
 
     Platform p;
