@@ -61,8 +61,15 @@ struct ShownMessage {
 
 class RecordingMessages final : public platform::Messages {
 public:
-    void warn(const QString& text, const QString& title) override { shown.push_back({text, title}); }
+    void warn(const QString& text, const QString& title) override
+    {
+        shown.push_back({text, title});
+        if (whileShown)
+            whileShown();
+    }
     std::vector<ShownMessage> shown;
+    // Runs while the message is up, as a user who leaves it there would let time pass.
+    std::function<void()> whileShown;
 };
 
 class RecordingEnd final : public platform::ProgramEnd {
