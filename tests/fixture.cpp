@@ -33,27 +33,27 @@ void Platform::writeScoreFile(const QByteArray& bytes) const
 
 void Platform::writeScoreFile(const core::HighScoreTable& table) const { writeScoreFile(scores::writeScoreFile(table)); }
 
-void pressBoardAt(ui::BoardWindow& board, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods)
+void pressAt(QWidget& window, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods)
 {
-    QWidget* target = board.childAt(at);
+    QWidget* target = window.childAt(at);
     if (!target)
-        target = &board;
-    const QPoint local = target->mapFrom(&board, at);
-    // The press may close the board: its release then goes nowhere.
+        target = &window;
+    const QPoint local = target->mapFrom(&window, at);
+    // A press that hides what it fell on, or closes the window, leaves its release nowhere.
     QPointer<QWidget> watched(target);
     QTest::mousePress(target, button, mods, local);
     if (watched && watched->isVisible())
         QTest::mouseRelease(target, button, mods, local);
 }
 
-void moveBoardAt(ui::BoardWindow& board, QPoint at)
+void moveAt(QWidget& window, QPoint at)
 {
-    QWidget* target = board.childAt(at);
+    QWidget* target = window.childAt(at);
     if (!target)
-        target = &board;
+        target = &window;
     // A move reported to the widget under the point, whatever the toolkit remembers of the
     // pointer's last place.
-    const QPointF local = target->mapFrom(&board, at);
+    const QPointF local = target->mapFrom(&window, at);
     QMouseEvent e(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &e);
 }
@@ -70,14 +70,14 @@ QPoint itemSpot(const ui::BoardWindow& board, ui::MenuItem item)
 
 void pressItem(ui::BoardWindow& board, ui::MenuItem item, Qt::MouseButton button)
 {
-    moveBoardAt(board, itemSpot(board, item));
-    pressBoardAt(board, itemSpot(board, item), button);
+    moveAt(board, itemSpot(board, item));
+    pressAt(board, itemSpot(board, item), button);
 }
 
 void pressBall(ui::BoardWindow& board, int n)
 {
     const layout::Rect r = layout::kBall[std::size_t(n - 1)];
-    pressBoardAt(board, {r.x + r.w / 2, r.y + r.h / 2});
+    pressAt(board, {r.x + r.w / 2, r.y + r.h / 2});
 }
 
 void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -131,16 +131,7 @@ void BoardTest::clickScoreBox(int player, Qt::MouseButton button)
     pressBoardAt(ui::toQRect(player == 1 ? layout::kScoreText1 : layout::kScoreText2).center(), button);
 }
 
-void BoardTest::pressPanelAt(QPoint panelPos, Qt::MouseButton button)
-{
-    ui::HighScorePanel& w = panel();
-    QWidget* target = w.childAt(panelPos);
-    if (!target)
-        target = &w;
-    const QPoint at = target->mapFrom(&w, panelPos);
-    QTest::mousePress(target, button, Qt::NoModifier, at);
-    QTest::mouseRelease(target, button, Qt::NoModifier, at);
-}
+void BoardTest::pressPanelAt(QPoint panelPos, Qt::MouseButton button) { pressAt(panel(), panelPos, button); }
 
 QPoint BoardTest::inAboutPanel(QPoint panelPos) { return QPoint(layout::kAboutPanel.x, layout::kAboutPanel.y) + panelPos; }
 
@@ -200,6 +191,9 @@ void BoardTest::repeatSequence()
 
 void ApplicationTest::start()
 {
+    // A run started before ends first.
+    app_.reset();
+    runDeferredDeletes();
     app_ = std::make_unique<app::Application>(p.services, p.displayMode, lock, [this] { return p.makeStore(); });
 }
 

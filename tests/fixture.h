@@ -145,11 +145,11 @@ struct Platform {
     void writeScoreFile(const core::HighScoreTable& table) const;
 };
 
-// Real mouse events on the board window, delivered where the window system would deliver them:
-// to the widget on top at that point, or to the board itself.
-void pressBoardAt(ui::BoardWindow& board, QPoint at, Qt::MouseButton button = Qt::LeftButton,
-                  Qt::KeyboardModifiers mods = Qt::NoModifier);
-void moveBoardAt(ui::BoardWindow& board, QPoint at);
+// Real mouse events at a point of a window, delivered where the window system would deliver
+// them: to the widget on top at that point, or to the window itself.
+void pressAt(QWidget& window, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+             Qt::KeyboardModifiers mods = Qt::NoModifier);
+void moveAt(QWidget& window, QPoint at);
 // The pointer moves into the item's zone, which lights it, and presses its lit picture.
 void pressItem(ui::BoardWindow& board, ui::MenuItem item, Qt::MouseButton button = Qt::LeftButton);
 // A press in the middle of ball n (1 to 4).
@@ -205,9 +205,9 @@ protected:
     void pressBoardAt(QPoint boardPos, Qt::MouseButton button = Qt::LeftButton,
                       Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        testing_support::pressBoardAt(board(), boardPos, button, mods);
+        testing_support::pressAt(board(), boardPos, button, mods);
     }
-    void moveBoardAt(QPoint boardPos) { testing_support::moveBoardAt(board(), boardPos); }
+    void moveBoardAt(QPoint boardPos) { testing_support::moveAt(board(), boardPos); }
     // The pointer moves into the item's zone, which lights it.
     void lightItem(ui::MenuItem item);
     void pressItem(ui::MenuItem item, Qt::MouseButton button = Qt::LeftButton)
@@ -251,7 +251,7 @@ class ApplicationTest : public ::testing::Test {
 protected:
     void TearDown() override;
 
-    // The program starts: the splash, or the refusal when another copy holds the lock.
+    // The program starts (again): the splash, or the refusal when another copy holds the lock.
     void start();
     // The program starts and runs until its board is up.
     void startToBoard();
