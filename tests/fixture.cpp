@@ -136,11 +136,11 @@ void BoardTest::pressPanelAt(QPoint panelPos, Qt::MouseButton button) { pressAt(
 QPoint BoardTest::inAboutPanel(QPoint panelPos) { return QPoint(layout::kAboutPanel.x, layout::kAboutPanel.y) + panelPos; }
 
 // The board is the window the player works in: the window system hands it the keys, and the
-// board gives them to its focused widget. Offscreen, no window is ever active.
+// board gives them to the widget that last took its focus. Offscreen, no window is ever active.
 QWidget* BoardTest::keyTarget()
 {
     QWidget* focused = board().focusWidget();
-    return focused && focused->isVisible() ? focused : &board();
+    return focused ? focused : &board();
 }
 
 void BoardTest::key(Qt::Key k, Qt::KeyboardModifiers mods) { QTest::keyClick(keyTarget(), k, mods); }

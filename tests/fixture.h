@@ -225,6 +225,7 @@ protected:
     // Keys through the board, as the window system would send them to its focused widget.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void type(const QString& text);
+    // The widget the keys go to.
     QWidget* keyTarget();
 
     // Game helpers.
