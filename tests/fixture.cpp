@@ -4,10 +4,12 @@
 #include "scores/scorefile.h"
 #include "ui/highscorepanel.h"
 #include "ui/layout.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 
 namespace testing_support {
@@ -31,6 +33,55 @@ void Platform::writeScoreFile(const QByteArray& bytes) const
 
 void Platform::writeScoreFile(const core::HighScoreTable& table) const { writeScoreFile(scores::writeScoreFile(table)); }
 
+void pressAt(QWidget& window, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods)
+{
+    QWidget* target = window.childAt(at);
+    if (!target)
+        target = &window;
+    const QPoint local = target->mapFrom(&window, at);
+    // A press that hides what it fell on, or closes the window, leaves its release nowhere.
+    QPointer<QWidget> watched(target);
+    QTest::mousePress(target, button, mods, local);
+    if (watched && watched->isVisible())
+        QTest::mouseRelease(target, button, mods, local);
+}
+
+void moveAt(QWidget& window, QPoint at)
+{
+    QWidget* target = window.childAt(at);
+    if (!target)
+        target = &window;
+    // A move reported to the widget under the point, whatever the toolkit remembers of the
+    // pointer's last place.
+    const QPointF local = target->mapFrom(&window, at);
+    QMouseEvent e(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+}
+
+namespace {
+
+// A point where the item's zone and its lit picture overlap.
+QPoint itemSpot(const ui::BoardWindow& board, ui::MenuItem item)
+{
+    return board.menuItemZone(item).intersected(board.menuItemPlace(item)).center();
+}
+
+}  // namespace
+
+void pressItem(ui::BoardWindow& board, ui::MenuItem item, Qt::MouseButton button)
+{
+    moveAt(board, itemSpot(board, item));
+    pressAt(board, itemSpot(board, item), button);
+}
+
+void pressBall(ui::BoardWindow& board, int n)
+{
+    const layout::Rect r = layout::kBall[std::size_t(n - 1)];
+    pressAt(board, {r.x + r.w / 2, r.y + r.h / 2});
+}
+
+void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 void BoardTest::SetUp()
 {
     controller_ = std::make_unique<app::BoardController>(p.services, p.displayMode, p.makeStore());
@@ -39,7 +90,24 @@ void BoardTest::SetUp()
 
 void BoardTest::TearDown() { controller_.reset(); }
 
+void BoardTest::restart(std::unique_ptr<scores::ScoreStore> store)
+{
+    controller_.reset();
+    controller_ = std::make_unique<app::BoardController>(p.services, p.displayMode, store ? std::move(store) : p.makeStore());
+    board().show();
+}
+
 ui::HighScorePanel& BoardTest::panel() { return controller_->highScores().panel(); }
+
+MenuSeen BoardTest::menuSeen()
+{
+    using ui::MenuItem;
+    const bool about = board().aboutShown();
+    const bool scores = panelShown();
+    return {board().menuItemEnabled(MenuItem::Start), board().menuItemEnabled(MenuItem::HighScores),
+            board().menuItemEnabled(MenuItem::About), controller().attract().running(),
+            about && scores ? OpenPanel::Both : about ? OpenPanel::About : scores ? OpenPanel::HighScores : OpenPanel::None};
+}
 
 void BoardTest::press(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos)
 {
@@ -51,57 +119,33 @@ void BoardTest::press(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers 
 
 void BoardTest::move(QWidget* w, QPoint pos) { QTest::mouseMove(w, pos.isNull() ? w->rect().center() : pos); }
 
-void BoardTest::pressBoardAt(QPoint boardPos, Qt::MouseButton button, Qt::KeyboardModifiers mods)
+void BoardTest::lightItem(ui::MenuItem item) { moveBoardAt(itemSpot(board(), item)); }
+
+void BoardTest::clickStatusLine(Qt::MouseButton button)
 {
-    QWidget* target = board().childAt(boardPos);
-    if (!target)
-        target = &board();
-    const QPoint local = target->mapFrom(&board(), boardPos);
-    QTest::mousePress(target, button, mods, local);
-    QTest::mouseRelease(target, button, mods, local);
+    pressBoardAt(ui::toQRect(layout::kStatusLine).center(), button);
 }
 
-void BoardTest::moveBoardAt(QPoint boardPos)
+void BoardTest::clickScoreBox(int player, Qt::MouseButton button)
 {
-    QWidget* target = board().childAt(boardPos);
-    if (!target)
-        target = &board();
-    // A move reported to the widget under the point, whatever the toolkit remembers of the
-    // pointer's last place.
-    const QPointF local = target->mapFrom(&board(), boardPos);
-    QMouseEvent e(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &e);
+    pressBoardAt(ui::toQRect(player == 1 ? layout::kScoreText1 : layout::kScoreText2).center(), button);
 }
 
-void BoardTest::pressItem(ui::MenuItem item, Qt::MouseButton button)
+void BoardTest::pressPanelAt(QPoint panelPos, Qt::MouseButton button) { pressAt(panel(), panelPos, button); }
+
+QPoint BoardTest::inAboutPanel(QPoint panelPos) { return QPoint(layout::kAboutPanel.x, layout::kAboutPanel.y) + panelPos; }
+
+// The board is the window the player works in: the window system hands it the keys, and the
+// board gives them to the widget that last took its focus. Offscreen, no window is ever active.
+QWidget* BoardTest::keyTarget()
 {
-    const QRect zone = board().menuItemZone(item);
-    const QRect place = board().menuItemPlace(item);
-    moveBoardAt(zone.intersected(place).center());
-    pressBoardAt(zone.intersected(place).center(), button);
+    QWidget* focused = board().focusWidget();
+    return focused ? focused : &board();
 }
 
-void BoardTest::key(Qt::Key k, Qt::KeyboardModifiers mods)
-{
-    QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != &board())
-        target = &board();
-    QTest::keyClick(target, k, mods);
-}
+void BoardTest::key(Qt::Key k, Qt::KeyboardModifiers mods) { QTest::keyClick(keyTarget(), k, mods); }
 
-void BoardTest::type(const QString& text)
-{
-    QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != &board())
-        target = &board();
-    QTest::keyClicks(target, text);
-}
-
-void BoardTest::pressBall(int n)
-{
-    const layout::Rect r = layout::kBall[std::size_t(n - 1)];
-    pressBoardAt({r.x + r.w / 2, r.y + r.h / 2});
-}
+void BoardTest::type(const QString& text) { QTest::keyClicks(keyTarget(), text); }
 
 bool BoardTest::bright(int n) const { return controller_->window().ballLooksBright(core::ballAt(n - 1)); }
 
@@ -128,6 +172,14 @@ void BoardTest::untilInput()
     ASSERT_EQ(game().phase(), core::Phase::Input);
 }
 
+void BoardTest::untilPressable()
+{
+    auto pressable = [this] { return game().phase() == core::Phase::Input && allAtRest() && enabledBalls() == 4; };
+    for (int i = 0; i < 600 && !pressable(); ++i)
+        advance(100);
+    ASSERT_TRUE(pressable());
+}
+
 void BoardTest::repeatSequence()
 {
     const std::vector<core::Ball> sequence = game().sequence();
@@ -135,6 +187,34 @@ void BoardTest::repeatSequence()
         advance(core::MemoryGame::kReleaseMs);
         pressBall(core::numberOf(b));
     }
+}
+
+void ApplicationTest::start()
+{
+    // A run started before ends first.
+    app_.reset();
+    runDeferredDeletes();
+    app_ = std::make_unique<app::Application>(p.services, p.displayMode, lock, [this] { return p.makeStore(); });
+}
+
+void ApplicationTest::startToBoard()
+{
+    start();
+    p.clock.advance(app::Application::kBoardAfterMs);
+    runDeferredDeletes();
+    ASSERT_TRUE(board());
+}
+
+void ApplicationTest::TearDown()
+{
+    app_.reset();
+    runDeferredDeletes();
+}
+
+void ApplicationTest::pressExit(Qt::MouseButton button)
+{
+    ASSERT_TRUE(board());
+    pressItem(board()->window(), ui::MenuItem::Exit, button);
 }
 
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 // virtual clock.
 #pragma once
 
+#include "app/application.h"
 #include "app/boardcontroller.h"
 #include "tests/game_fixture.h"
 #include "platform/displaymodeswitcher.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,14 +61,28 @@ struct ShownMessage {
 
 class RecordingMessages final : public platform::Messages {
 public:
-    void warn(const QString& text, const QString& title) override { shown.push_back({text, title}); }
+    void warn(const QString& text, const QString& title) override
+    {
+        shown.push_back({text, title});
+        if (whileShown)
+            whileShown();
+    }
     std::vector<ShownMessage> shown;
+    // Runs while the message is up, as a user who leaves it there would let time pass.
+    std::function<void()> whileShown;
 };
 
 class RecordingEnd final : public platform::ProgramEnd {
 public:
-    void end() override { ++ended; }
+    void end() override
+    {
+        ++ended;
+        if (onEnd)
+            onEnd();
+    }
     int ended = 0;
+    // Lets a test look at the program at the moment it ends.
+    std::function<void()> onEnd;
 };
 
 class RecordingDisplay final : public platform::Display {
@@ -77,9 +93,13 @@ public:
     {
         switches.push_back(s);
         size = s;
+        if (onSwitch)
+            onSwitch(s);
     }
     QSize size;
     std::vector<QSize> switches;
+    // Lets a test look at the program at the moment of each switch.
+    std::function<void(QSize)> onSwitch;
 };
 
 class RecordingLauncher final : public platform::Launcher {
@@ -92,11 +112,14 @@ public:
 
 class FixedLock final : public platform::InstanceLock {
 public:
-    explicit FixedLock(bool taken = false) : taken_(taken) {}
-    bool previousInstance() override { return taken_; }
-
-private:
-    bool taken_;
+    explicit FixedLock(bool held = false) : taken(held) {}
+    bool previousInstance() override
+    {
+        ++asked;
+        return taken;
+    }
+    bool taken;
+    int asked = 0;
 };
 
 // Everything the program needs from the platform, as doubles, with a program folder and a
@@ -122,6 +145,36 @@ struct Platform {
     void writeScoreFile(const core::HighScoreTable& table) const;
 };
 
+// Real mouse events at a point of a window, delivered where the window system would deliver
+// them: to the widget on top at that point, or to the window itself.
+void pressAt(QWidget& window, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+             Qt::KeyboardModifiers mods = Qt::NoModifier);
+void moveAt(QWidget& window, QPoint at);
+// The pointer moves into the item's zone, which lights it, and presses its lit picture.
+void pressItem(ui::BoardWindow& board, ui::MenuItem item, Qt::MouseButton button = Qt::LeftButton);
+// A press in the middle of ball n (1 to 4).
+void pressBall(ui::BoardWindow& board, int n);
+
+// Lets the event loop delete what was closed or let go of from inside a handler.
+void runDeferredDeletes();
+
+// Which panel is open over the board.
+enum class OpenPanel { None, About, HighScores, Both };
+
+// The three menu items that are ever disabled, whether the attract animation runs, and the open
+// panel.
+struct MenuSeen {
+    bool start, highScores, about, attract;
+    OpenPanel open = OpenPanel::None;
+    friend bool operator==(const MenuSeen&, const MenuSeen&) = default;
+    friend void PrintTo(const MenuSeen& m, std::ostream* os)
+    {
+        static const char* const panels[] = {"none", "about", "high scores", "both"};
+        *os << "{START " << m.start << ", HI-SCORE " << m.highScores << ", about " << m.about << ", attract "
+            << m.attract << ", open panel: " << panels[int(m.open)] << "}";
+    }
+};
+
 // The board as the player sees it: the real controller and windows on the offscreen platform,
 // the display-mode switch and the clock doubled. The clock starts at the board's load.
 class BoardTest : public ::testing::Test {
@@ -132,9 +185,14 @@ protected:
     ui::BoardWindow& board() { return controller_->window(); }
     app::BoardController& controller() { return *controller_; }
     core::MemoryGame& game() { return controller_->game(); }
+    // A fresh board, as the program starts, on the same folders; or on the given store.
+    void restart(std::unique_ptr<scores::ScoreStore> store = nullptr);
     // The high-score panel, loading it when nothing has yet.
     ui::HighScorePanel& panel();
+    // The panel only if something has used it already.
+    ui::HighScorePanel* loadedPanel() { return controller_->highScores().loadedPanel(); }
     bool panelShown() { return controller_->highScores().panelShown(); }
+    MenuSeen menuSeen();
     void advance(std::int64_t ms) { p.clock.advance(ms); }
     std::int64_t now() const { return p.clock.nowMs(); }
 
@@ -145,28 +203,68 @@ protected:
     void move(QWidget* w, QPoint pos = {});
     // A press (and its release) at a point of the board: reaches whatever widget lies on top.
     void pressBoardAt(QPoint boardPos, Qt::MouseButton button = Qt::LeftButton,
-                      Qt::KeyboardModifiers mods = Qt::NoModifier);
-    void moveBoardAt(QPoint boardPos);
-    // The pointer moves into the item's zone, which lights it, and presses its lit picture.
-    void pressItem(ui::MenuItem item, Qt::MouseButton button = Qt::LeftButton);
-    void pressBareBoard(Qt::MouseButton button = Qt::LeftButton) { pressBoardAt({120, 300}, button); }
-    // Keys through the window, as the window system would send them to the focused widget.
+                      Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        testing_support::pressAt(board(), boardPos, button, mods);
+    }
+    void moveBoardAt(QPoint boardPos) { testing_support::moveAt(board(), boardPos); }
+    // The pointer moves into the item's zone, which lights it.
+    void lightItem(ui::MenuItem item);
+    void pressItem(ui::MenuItem item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        testing_support::pressItem(board(), item, button);
+    }
+    static constexpr QPoint kBareBoard{120, 300};
+    void pressBareBoard(Qt::MouseButton button = Qt::LeftButton) { pressBoardAt(kBareBoard, button); }
+    void clickStatusLine(Qt::MouseButton button = Qt::LeftButton);
+    void clickScoreBox(int player, Qt::MouseButton button = Qt::LeftButton);
+    // A press at a point of the high-score panel window, reaching whatever lies on top there.
+    void pressPanelAt(QPoint panelPos, Qt::MouseButton button = Qt::LeftButton);
+    // A point of the about panel, in board pixels.
+    static QPoint inAboutPanel(QPoint panelPos);
+    // Keys through the board, as the window system would send them to its focused widget.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void type(const QString& text);
+    // The widget the keys go to.
+    QWidget* keyTarget();
 
     // Game helpers.
     void startGame() { pressItem(ui::MenuItem::Start); }
-    void pressBall(int n);  // a real press on ball n (1 to 4)
+    void pressBall(int n) { testing_support::pressBall(board(), n); }
     bool bright(int n) const;
     bool allAtRest() const;
     int enabledBalls() const;
     QString status() { return board().status(); }
+    QString soundFile(int ball) const { return p.services.dataFile(QString::number(ball) + QStringLiteral(".dat")); }
     // Advances until a player may repeat the sequence; fails after a minute.
     void untilInput();
+    // Advances until a player may repeat the sequence and every ball is at rest and takes
+    // presses; fails after a minute.
+    void untilPressable();
     void repeatSequence();
 
     Platform p;
     std::unique_ptr<app::BoardController> controller_;
+};
+
+// A whole run of the program from its start, on the platform doubles and the virtual clock.
+class ApplicationTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    // The program starts (again): the splash, or the refusal when another copy holds the lock.
+    void start();
+    // The program starts and runs until its board is up.
+    void startToBoard();
+    app::Application& application() { return *app_; }
+    // The board while it is up, or null.
+    app::BoardController* board() const { return app_ ? app_->board() : nullptr; }
+    // The pointer lights EXIT and presses it.
+    void pressExit(Qt::MouseButton button = Qt::LeftButton);
+
+    Platform p;
+    FixedLock lock;
+    std::unique_ptr<app::Application> app_;
 };
 
 }  // namespace testing_support

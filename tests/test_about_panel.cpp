@@ -1,75 +1,89 @@
 // The about panel on the real board: opening, every way of closing, what it freezes, the credits.
-#include "board/attract.h"
-#include "board/credits.h"
+#include "core/texts.h"
 #include "tests/fixture.h"
+#include "ui/aboutpanel.h"
+
+#include <QLabel>
+
+#include <functional>
 
 using testing_support::BoardTest;
+using ui::MenuItem;
 
 namespace {
 
-// Where the pointer finds the question mark and, inside the panel, its parts.
-const QPoint kQuestionMark{718, 36};
-const QPoint kBareBoard{120, 300};
+// The gap before the next step of the attract animation once it has taken `steps` steps: 400 ms
+// after the first, then 10 ms less a step down to 50 ms, then 5 ms more a step back up to 400 ms,
+// every 105 steps.
+int gapAfter(int steps)
+{
+    if (steps <= 1)
+        return 400;
+    const int sinceSlowest = (steps - 1) % 105;
+    return sinceSlowest <= 35 ? 400 - 10 * sinceSlowest : 50 + 5 * (sinceSlowest - 35);
+}
 
 class About : public BoardTest {
 protected:
-    void clickQuestionMark()
+    void clickQuestionMark() { pressItem(MenuItem::About); }
+    bool panelOpen() { return board().aboutShown(); }
+    const QWidget* aboutPanel() { return board().findChild<ui::AboutPanel*>(); }
+    void nextStep() { advance(controller().attract().interval()); }
+    // A status that no panel writes, from the mode button.
+    QString modeStatus()
     {
-        // Lights the item, whose lit image takes the click. Qt drops a move to where the pointer
-        // already is, so come from a pixel away.
-        moveBoardAt(kQuestionMark + QPoint(0, 1));
-        moveBoardAt(kQuestionMark);
-        pressBoardAt(kQuestionMark);
+        pressItem(MenuItem::Mode);
+        return status();
     }
-    bool panelOpen() const { return !board_->envabout->isHidden(); }
-    QPoint inPanel(QPoint local) const { return board_->envabout->geometry().topLeft() + local; }
-    void nextTick() { advance(board().anim->interval()); }
 };
 
 TEST_F(About, OpeningFreezesTheAnimationAndLocksStartAndHiscore)
 {
-    nextTick();
-    nextTick();  // green bright
-    board().ENVstatuslabel->setText("> 1P Mode");
-    const int gap = board().anim->interval();
+    nextStep();
+    nextStep();  // green bright
+    const QString before = modeStatus();
+    const int gap = controller().attract().interval();
 
     clickQuestionMark();
     ASSERT_TRUE(panelOpen());
-    EXPECT_EQ(board().childAt(inPanel({5, 200})), board().envabout) << "the panel lies on top";
-    EXPECT_FALSE(board().playlit->isEnabled());
-    EXPECT_FALSE(board().hiscorelit->isEnabled());
-    EXPECT_TRUE(board().aboutlit->isEnabled());
-    EXPECT_FALSE(board().anim->isEnabled());
-    EXPECT_EQ(status(), "> 1P Mode") << "opening writes no status";
+    const QWidget* onTop = board().childAt(inAboutPanel({5, 200}));
+    EXPECT_EQ(onTop, aboutPanel()) << "the panel lies on top";
+    EXPECT_EQ(menuSeen(), (testing_support::MenuSeen{false, false, true, false, testing_support::OpenPanel::About}));
+    EXPECT_EQ(status(), before) << "opening writes no status";
 
     advance(10000);
     EXPECT_TRUE(bright(2)) << "the ball the animation lit last stays bright";
     EXPECT_FALSE(bright(3));
-    EXPECT_EQ(board().anim->interval(), gap);
+    EXPECT_EQ(controller().attract().interval(), gap);
 
-    // START and HI-SCORE light under the pointer but a press on them does nothing, and it does
-    // not reach the board beneath, which would close the panel.
+    // START and HI-SCORE light under the pointer, but a press on them does nothing, and does
+    // not reach the board beneath, which would close the panel and load the high-score table.
     p.random.pushBalls({1});
-    for (QPoint item : {QPoint{750, 320}, QPoint{750, 420}}) {
-        moveBoardAt(item);
-        pressBoardAt(item);
-        EXPECT_EQ(board().childAt(item)->isEnabled(), false) << "a lit image, disabled";
+    for (MenuItem item : {MenuItem::Start, MenuItem::HighScores}) {
+        pressItem(item);
+        EXPECT_TRUE(board().menuItemLit(item));
     }
-    EXPECT_FALSE(board().hiscorelit->isHidden());
     EXPECT_TRUE(panelOpen());
-    EXPECT_FALSE(game().seqtab.has_value());
-    EXPECT_EQ(status(), "> 1P Mode");
+    EXPECT_EQ(loadedPanel(), nullptr);
+    EXPECT_TRUE(game().sequence().empty());
+    EXPECT_EQ(game().phase(), core::Phase::Idle);
+    EXPECT_EQ(status(), before);
 }
 
 TEST_F(About, TheOtherControlsKeepWorkingWhileItIsOpen)
 {
     clickQuestionMark();
-    moveBoardAt({740, 370});
-    pressBoardAt({740, 370});
+    pressItem(MenuItem::Mode);
     EXPECT_EQ(status(), "> 2P Mode");
-    press(board().Image2, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_FALSE(board().cheat->isHidden());
-    EXPECT_TRUE(panelOpen()) << "neither press falls through to the board";
+    pressBoardAt({3, 3}, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(board().revealShown());
+    clickStatusLine();
+    EXPECT_EQ(status(), "> So what , you like my text ?" "?!...");
+    clickScoreBox(2);
+    EXPECT_EQ(status(), "> Eh you , don't click anywhere...");
+    EXPECT_TRUE(panelOpen()) << "no press falls through to the board";
+    EXPECT_EQ(menuSeen(), (testing_support::MenuSeen{false, false, true, false, testing_support::OpenPanel::About}))
+        << "the status line and the score boxes only talk while the high-score panel is hidden";
 }
 
 TEST_F(About, EveryWayOfClosingResumesTheAnimationWithTheNextBall)
@@ -81,64 +95,67 @@ TEST_F(About, EveryWayOfClosingResumesTheAnimationWithTheNextBall)
     };
     const std::vector<Case> cases{
         {"the question mark again", [&] { clickQuestionMark(); }, false},
-        {"a click on the picture", [&] { pressBoardAt(inPanel({8, 370})); }, false},
-        {"a click on the picture's logo corner", [&] { pressBoardAt(inPanel({10, 10})); }, false},
-        {"a click on the title", [&] { pressBoardAt(inPanel({140, 40})); }, false},
-        {"a click on the credits", [&] { pressBoardAt(inPanel({120, 200})); }, false},
-        {"a right click on the credits", [&] { pressBoardAt(inPanel({120, 200}), Qt::RightButton); }, false},
-        {"a press on the bare board", [&] { pressBoardAt(kBareBoard); }, true},
-        {"a right press on the bare board", [&] { pressBoardAt(kBareBoard, Qt::RightButton); }, true},
-        {"a middle press on the bare board", [&] { pressBoardAt(kBareBoard, Qt::MiddleButton); }, true},
+        {"a click on the picture", [&] { pressBoardAt(inAboutPanel({8, 370})); }, false},
+        {"a click on the picture's logo corner", [&] { pressBoardAt(inAboutPanel({10, 10})); }, false},
+        {"a click on the title", [&] { pressBoardAt(inAboutPanel({140, 40})); }, false},
+        {"a click on the credits", [&] { pressBoardAt(inAboutPanel({120, 200})); }, false},
+        {"a right click on the credits", [&] { pressBoardAt(inAboutPanel({120, 200}), Qt::RightButton); }, false},
+        {"a press on the bare board", [&] { pressBareBoard(); }, true},
+        {"a right press on the bare board", [&] { pressBareBoard(Qt::RightButton); }, true},
+        {"a middle press on the bare board", [&] { pressBareBoard(Qt::MiddleButton); }, true},
     };
+    // Where the presses land.
     ASSERT_EQ(board().childAt(kBareBoard), nullptr);
-    board().envabout->show();
-    ASSERT_EQ(board().childAt(inPanel({140, 40})), board().aboutLabel1);
-    ASSERT_EQ(board().childAt(inPanel({120, 200})), board().aboutLabel2);
-    ASSERT_EQ(board().childAt(inPanel({8, 370})), board().envabout);
-    ASSERT_EQ(board().childAt(inPanel({10, 10})), board().envabout);
-    board().envabout->hide();
+    clickQuestionMark();
+    const auto* title = qobject_cast<const QLabel*>(board().childAt(inAboutPanel({140, 40})));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Tessala v1.0");
+    const auto* credits = qobject_cast<const QLabel*>(board().childAt(inAboutPanel({120, 200})));
+    ASSERT_TRUE(credits);
+    EXPECT_EQ(credits->text(), core::texts::credits());
+    EXPECT_EQ(board().childAt(inAboutPanel({8, 370})), aboutPanel());
+    EXPECT_EQ(board().childAt(inAboutPanel({10, 10})), aboutPanel());
+    clickQuestionMark();
+    ASSERT_FALSE(panelOpen());
 
-    int lastTicks = 0;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
+    int steps = 0;
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Stop at a different point of the swing each time: quickening first, later slowing.
-        for (int n = 0; n < 9; ++n, ++lastTicks)
-            nextTick();
-        const int lit = (lastTicks - 1) % 4 + 1;
+        for (int n = 0; n < 9; ++n, ++steps)
+            nextStep();
+        const int lit = (steps - 1) % 4 + 1;
         const int next = lit % 4 + 1;
-        const int gap = board().anim->interval();
-        const int step = board().attract().animstep;
-        board().ENVstatuslabel->setText("> Tessala throw ...");
+        const int gap = controller().attract().interval();
+        ASSERT_EQ(gap, gapAfter(steps));
+        ASSERT_TRUE(bright(lit));
+        const QString before = modeStatus();
 
         clickQuestionMark();
         ASSERT_TRUE(panelOpen());
         advance(1000);
         c.close();
         EXPECT_FALSE(panelOpen());
-        EXPECT_TRUE(board().playlit->isEnabled());
-        EXPECT_TRUE(board().hiscorelit->isEnabled());
-        EXPECT_TRUE(board().aboutlit->isEnabled());
-        EXPECT_TRUE(board().anim->isEnabled());
-        EXPECT_EQ(status(), c.writesWaiting ? "> Waiting ...." : "> Tessala throw ...");
+        EXPECT_EQ(menuSeen(), (testing_support::MenuSeen{true, true, true, true}));
+        EXPECT_EQ(status(), c.writesWaiting ? "> Waiting ...." : before);
 
         advance(gap - 1);
         EXPECT_TRUE(bright(lit));
         advance(1);
         EXPECT_FALSE(bright(lit));
         EXPECT_TRUE(bright(next));
-        EXPECT_EQ(board().anim->interval(), gap + step) << "the pace and its direction are kept";
-        ++lastTicks;
+        ++steps;
+        EXPECT_EQ(controller().attract().interval(), gapAfter(steps)) << "the pace and its direction are kept";
     }
+    EXPECT_GT(steps, 36) << "the cases cover the quickening and the slowing half of the swing";
 }
 
 TEST_F(About, APressOnTheBareBoardWithThePanelClosedChangesNothing)
 {
-    board().ENVstatuslabel->setText("> 1P Mode");
-    pressBoardAt(kBareBoard);
-    EXPECT_EQ(status(), "> 1P Mode");
-    EXPECT_TRUE(board().envabout->isHidden());
-    EXPECT_TRUE(board().playlit->isEnabled());
+    const QString before = modeStatus();
+    pressBareBoard();
+    EXPECT_EQ(status(), before);
+    EXPECT_EQ(menuSeen(), (testing_support::MenuSeen{true, true, true, true}));
 }
 
 TEST_F(About, CannotBeOpenedDuringAGame)
@@ -147,16 +164,22 @@ TEST_F(About, CannotBeOpenedDuringAGame)
     startGame();
     clickQuestionMark();
     EXPECT_FALSE(panelOpen());
+    EXPECT_FALSE(board().menuItemEnabled(MenuItem::About));
 }
 
 TEST_F(About, TheCreditsAreInPlaceFromTheLoad)
 {
-    // Nothing has opened the panel: the load alone built the text.
-    EXPECT_EQ(board().aboutLabel2->text(), board().creditstext);
-    EXPECT_EQ(board().creditstext, board::buildCredits());
-    EXPECT_EQ(board().aboutLabel1->text(), "Tessala v1.0");
+    // Nothing has opened the panel: the load alone put the text there.
+    const auto* panel = board().findChild<ui::AboutPanel*>();
+    ASSERT_TRUE(panel);
+    ASSERT_FALSE(panelOpen());
+    const QString text = panel->credits();
+    EXPECT_EQ(text, core::texts::credits());
+    bool titled = false;
+    for (const QLabel* label : panel->findChildren<QLabel*>())
+        titled = titled || label->text() == "Tessala v1.0";
+    EXPECT_TRUE(titled);
 
-    const QString text = board().creditstext;
     ASSERT_TRUE(text.endsWith("\r\n"));
     const QStringList lines = text.chopped(2).split("\r\n");
     ASSERT_EQ(lines.size(), 17);

@@ -1,18 +1,75 @@
 // The board as the player sees it: the window's widgets follow the game, the menu and the table.
+// The rules themselves are tested on the game alone; here a game is played by real clicks and
+// keys, and what the window shows is read back.
+#include "core/texts.h"
 #include "tests/fixture.h"
+#include "ui/art.h"
+#include "ui/highscorepanel.h"
+#include "ui/layout.h"
+#include "ui/widgets.h"
+
+#include <QFile>
 
 using testing_support::BoardTest;
+using testing_support::MenuSeen;
+using testing_support::OpenPanel;
 using ui::MenuItem;
 
 namespace {
 
-TEST_F(BoardTest, AtLoadTheBallsRestDisabledAndOnlyTheMinimiseButtonIsLit)
+namespace texts = core::texts;
+
+class Board : public BoardTest {
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        p.writeScoreFile(core::defaultTable());  // lowest score 20
+    }
+    // A game on red balls: 'r' presses red (right, 10 points for whoever's round it is), 'w'
+    // presses green (wrong: the game ends). Each press waits until the balls take presses.
+    void play(int players, const std::string& presses)
+    {
+        if (game().playerCount() != players)
+            pressItem(MenuItem::Mode);
+        ASSERT_EQ(game().playerCount(), players);
+        p.random.pushBalls({1});
+        startGame();
+        for (char c : presses) {
+            untilPressable();
+            pressBall(c == 'r' ? 1 : 2);
+        }
+    }
+    // Replaces the name box's text by real key presses, as a player would.
+    void typeName(const QString& name)
+    {
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Backspace);
+        type(name);
+    }
+    // Whether the board shows exactly the given picture at the place.
+    bool shows(layout::Rect place, const QString& picture)
+    {
+        const QImage seen = board().grab(ui::toQRect(place)).toImage().convertToFormat(QImage::Format_RGB32);
+        return seen == ui::artImage(picture).convertToFormat(QImage::Format_RGB32);
+    }
+    QByteArray fileBytes() const
+    {
+        QFile f(p.scoreFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(Board, AtLoadTheBallsRestDisabledAndOnlyTheMinimiseButtonIsLit)
 {
     EXPECT_TRUE(allAtRest());
     EXPECT_EQ(enabledBalls(), 0);
+    for (core::Ball b : core::kBalls)
+        EXPECT_FALSE(board().ballTakesPresses(b));
     for (MenuItem item : {MenuItem::Start, MenuItem::Mode, MenuItem::HighScores, MenuItem::Exit, MenuItem::About})
         EXPECT_FALSE(board().menuItemLit(item));
     EXPECT_TRUE(board().menuItemLit(MenuItem::Minimise));
+    EXPECT_EQ(menuSeen(), (MenuSeen{true, true, true, true}));
     EXPECT_EQ(board().scoreText(1), "0");
     EXPECT_EQ(board().scoreText(2), "0");
     EXPECT_TRUE(board().resultText().isEmpty());
@@ -21,6 +78,247 @@ TEST_F(BoardTest, AtLoadTheBallsRestDisabledAndOnlyTheMinimiseButtonIsLit)
     EXPECT_FALSE(board().revealShown());
     EXPECT_EQ(p.display.switches, (std::vector<QSize>{{800, 600}, {800, 600}}))
         << "the load switches the display, and the first showing switches it again";
+
+    // A press on a ball before the first START does nothing.
+    pressBall(2);
+    EXPECT_TRUE(p.sound.played.empty());
+    EXPECT_EQ(game().phase(), core::Phase::Idle);
 }
+
+TEST_F(Board, ARoundPlayedByRealClicks)
+{
+    p.random.pushBalls({3, 1});
+    advance(700);  // the attract animation has a ball bright; START puts every ball to rest
+    ASSERT_FALSE(allAtRest());
+    startGame();
+    const std::int64_t t0 = now();
+    EXPECT_EQ(status(), texts::kThrowing);
+    EXPECT_TRUE(allAtRest());
+    EXPECT_EQ(enabledBalls(), 0);
+    EXPECT_EQ(menuSeen(), (MenuSeen{true, false, false, false})) << "START stays usable during a game";
+
+    advance(999);
+    EXPECT_TRUE(allAtRest());
+    advance(1);  // the first ball lights, sounds its own file, and the player's turn opens
+    EXPECT_TRUE(bright(3));
+    EXPECT_FALSE(bright(1) || bright(2) || bright(4));
+    ASSERT_EQ(p.sound.played.size(), 1u);
+    EXPECT_EQ(p.sound.played[0].path, soundFile(3));
+    EXPECT_FALSE(p.sound.played[0].noDefault);
+    EXPECT_EQ(p.sound.played[0].at, t0 + 1000);
+    EXPECT_EQ(status(), texts::kPlayer1Turn);
+    EXPECT_FALSE(board().ballTakesPresses(core::Ball::Blue)) << "a bright ball is the board's picture";
+    EXPECT_TRUE(board().ballTakesPresses(core::Ball::Red));
+
+    advance(500);  // the release
+    EXPECT_TRUE(allAtRest());
+    for (core::Ball b : core::kBalls)
+        EXPECT_TRUE(board().ballTakesPresses(b));
+
+    pressBall(3);
+    const std::int64_t pressed = now();
+    EXPECT_TRUE(bright(3));
+    EXPECT_EQ(p.sound.played.back().path, soundFile(3));
+    EXPECT_EQ(p.sound.played.back().at, pressed);
+    EXPECT_EQ(board().scoreText(1), "10");
+    EXPECT_EQ(board().scoreText(2), "0");
+    EXPECT_FALSE(board().ballTakesPresses(core::Ball::Red)) << "the other balls wait for the release";
+
+    advance(100);  // the next round
+    EXPECT_EQ(status(), texts::kThrowing);
+    EXPECT_EQ(enabledBalls(), 0);
+    advance(400);
+    EXPECT_TRUE(allAtRest());
+
+    // The two balls of round two, one a second, from 1100 ms after the press.
+    const std::size_t before = p.sound.played.size();
+    advance(1600);
+    ASSERT_EQ(p.sound.played.size(), before + 2);
+    EXPECT_EQ(p.sound.played[before].path, soundFile(3));
+    EXPECT_EQ(p.sound.played[before].at, pressed + 1100);
+    EXPECT_EQ(p.sound.played[before + 1].path, soundFile(1));
+    EXPECT_EQ(p.sound.played[before + 1].at, pressed + 2100);
+    EXPECT_TRUE(bright(1));
+    EXPECT_EQ(status(), texts::kPlayer1Turn);
+}
+
+TEST_F(Board, AMissedGameEndsWithItsMessageAndEveryItemBack)
+{
+    play(1, "rw");  // 10 points, below the table
+    EXPECT_EQ(status(), texts::kMissed);
+    EXPECT_FALSE(board().namePromptShown());
+    EXPECT_EQ(menuSeen(), (MenuSeen{true, true, true, true}));
+    EXPECT_TRUE(allAtRest());
+    EXPECT_EQ(enabledBalls(), 0);
+    EXPECT_TRUE(board().resultText().isEmpty()) << "no result in one-player mode";
+}
+
+TEST_F(Board, ANameIsTypedIntoTheNameBoxAndShowsInThePanel)
+{
+    const QByteArray before = fileBytes();
+    play(1, "rrw");  // 20 points: equal to the lowest row, so on the table
+    EXPECT_EQ(status(), texts::kPlayer1EnterName);
+    ASSERT_TRUE(board().namePromptShown());
+    EXPECT_EQ(board().nameText(), "Your name ....");
+    EXPECT_EQ(keyTarget()->objectName(), "nameBox") << "the box takes the keyboard";
+    EXPECT_EQ(menuSeen(), (MenuSeen{true, true, true, true})) << "the animation runs while the name is typed";
+    EXPECT_TRUE(allAtRest());
+    EXPECT_EQ(enabledBalls(), 0);
+
+    // Escape and other keys only edit the box: the prompt waits for Enter.
+    typeName("Ida");
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(board().namePromptShown());
+    EXPECT_EQ(board().nameText(), "Ida");
+    EXPECT_EQ(status(), texts::kPlayer1EnterName);
+    EXPECT_EQ(fileBytes(), before) << "nothing is written before Enter";
+
+    key(Qt::Key_Return);
+    EXPECT_FALSE(board().namePromptShown());
+    EXPECT_EQ(status(), texts::kWaitingAfterEntry);
+    EXPECT_EQ(menuSeen(), (MenuSeen{true, true, true, true, OpenPanel::HighScores}));
+    EXPECT_TRUE(board().resultVisible());
+    EXPECT_TRUE(board().resultText().isEmpty());
+    // The new 20 goes above the old one, which leaves the table.
+    EXPECT_EQ(panel().nameAt(9), "Ida");
+    EXPECT_EQ(panel().scoreAt(9), "20");
+    EXPECT_EQ(panel().nameAt(8), core::defaultTable()[8].name);
+    EXPECT_TRUE(fileBytes().endsWith("\"(c) 2026 Rivuze\",40\r\n\"Ida\",20\r\n"));
+
+    // Keys typed now belong to the board: they neither reach the hidden box nor enter anything.
+    type("xyz");
+    key(Qt::Key_Return);
+    EXPECT_EQ(board().nameText(), "Ida");
+    EXPECT_EQ(panel().nameAt(9), "Ida");
+    EXPECT_EQ(panel().scoreAt(9), "20");
+
+    // The next prompt shows the name typed last.
+    pressPanelAt({8, 370});
+    play(1, "rrw");
+    ASSERT_TRUE(board().namePromptShown());
+    EXPECT_EQ(board().nameText(), "Ida");
+}
+
+TEST_F(Board, TwoPlayersTakeTurnsShowTheirScoresAndTheBlinkingResult)
+{
+    play(2, "r" "r");  // player 1 repeats round one, player 2 presses the first ball of round two
+    EXPECT_EQ(board().scoreText(1), "10");
+    EXPECT_EQ(board().scoreText(2), "10");
+    advance(core::MemoryGame::kReleaseMs);
+    pressBall(1);
+    untilPressable();
+    EXPECT_EQ(status(), texts::kPlayer1Turn) << "round three is player 1's";
+    EXPECT_EQ(board().scoreText(2), "20");
+    for (int i = 0; i < 3; ++i) {
+        pressBall(1);
+        advance(core::MemoryGame::kReleaseMs);
+    }
+    untilPressable();
+    EXPECT_EQ(status(), texts::kPlayer2Turn);
+    EXPECT_EQ(board().scoreText(1), "40");
+    pressBall(2);  // player 2 misses: 40 to 20, both on the table
+
+    EXPECT_EQ(board().resultText(), texts::kPlayer1Wins);
+    EXPECT_EQ(status(), texts::kPlayer2EnterName) << "the player who missed is asked first";
+    typeName("Bea");
+    key(Qt::Key_Return);
+    EXPECT_EQ(status(), texts::kPlayer1EnterName);
+    ASSERT_TRUE(board().namePromptShown());
+    EXPECT_EQ(board().nameText(), "Bea") << "the box keeps the last name typed";
+    EXPECT_FALSE(panelShown());
+    typeName("Al");
+    key(Qt::Key_Return);
+    EXPECT_EQ(status(), texts::kWaitingAfterEntry);
+    EXPECT_EQ(menuSeen(), (MenuSeen{true, true, true, true, OpenPanel::HighScores}));
+    EXPECT_EQ(panel().nameAt(8), "Al");
+    EXPECT_EQ(panel().scoreAt(8), "40");
+    EXPECT_EQ(panel().nameAt(9), core::defaultTable()[8].name) << "Al's 40 pushes Bea's 20 off the table";
+
+    // The result blinks: one second shown, one hidden, until START.
+    for (int period = 0; period < 2; ++period) {
+        const bool shownNow = board().resultVisible();
+        advance(core::MemoryGame::kResultBlinkMs);
+        EXPECT_NE(board().resultVisible(), shownNow) << "period " << period;
+        EXPECT_EQ(board().resultText(), texts::kPlayer1Wins);
+    }
+    startGame();
+    EXPECT_TRUE(board().resultVisible());
+    EXPECT_TRUE(board().resultText().isEmpty());
+    EXPECT_EQ(board().scoreText(1), "0");
+    EXPECT_EQ(board().scoreText(2), "0");
+}
+
+TEST_F(Board, TheModeButtonShowsTheCurrentMode)
+{
+    const layout::Rect mode = layout::kModeButton;
+    EXPECT_TRUE(shows(mode, "oneplayer")) << "1 PLAYER over the 2 PLAYERS painted on the board";
+    pressItem(MenuItem::Mode);
+    EXPECT_EQ(status(), texts::kTwoPlayerMode);
+    EXPECT_TRUE(shows(mode, "twoplayers-lit")) << "lit while the pointer stays over it";
+    moveBoardAt(kBareBoard);
+    EXPECT_TRUE(shows(mode, "twoplayers"));
+    pressItem(MenuItem::Mode);
+    EXPECT_EQ(status(), texts::kOnePlayerMode);
+    EXPECT_TRUE(shows(mode, "oneplayer-lit"));
+    pressItem(MenuItem::Mode, Qt::RightButton);
+    EXPECT_EQ(game().playerCount(), 1) << "only the left button presses the mode button";
+    moveBoardAt(kBareBoard);
+    EXPECT_TRUE(shows(mode, "oneplayer"));
+}
+
+// What the menu offers after the events that only the board can show: a panel that opens or
+// closes with them, or the minimise button.
+class BoardMenu;
+
+struct Row {
+    const char* name;
+    void (*before)(BoardMenu&);  // brings the board to where the event can happen
+    void (*event)(BoardMenu&);
+    MenuSeen after;
+};
+
+class BoardMenu : public Board, public ::testing::WithParamInterface<Row> {
+public:
+    using Board::key;
+    using Board::play;
+    using Board::pressBareBoard;
+    using Board::pressItem;
+    using Board::untilPressable;
+};
+
+TEST_P(BoardMenu, AfterTheEvent)
+{
+    const Row& row = GetParam();
+    row.before(*this);
+    row.event(*this);
+    EXPECT_EQ(menuSeen(), row.after);
+}
+
+const Row kRows[] = {
+    // The minimise button hides the high-score panel and takes none of the steps of its closing.
+    {"minimise_with_the_high_score_panel_open", [](BoardMenu& t) { t.pressItem(MenuItem::HighScores); },
+     [](BoardMenu& t) { t.pressItem(MenuItem::Minimise); }, {false, true, false, false}},
+    {"minimise_with_the_about_panel_open", [](BoardMenu& t) { t.pressItem(MenuItem::About); },
+     [](BoardMenu& t) { t.pressItem(MenuItem::Minimise); }, {false, false, true, false, OpenPanel::About}},
+    {"board_press_with_no_panel_during_a_game",
+     [](BoardMenu& t) {
+         t.play(1, "");
+         t.untilPressable();
+     },
+     [](BoardMenu& t) { t.pressBareBoard(); }, {true, false, false, false}},
+    {"name_entered_and_stored_one_player", [](BoardMenu& t) { t.play(1, "rrrw"); },
+     [](BoardMenu& t) { t.key(Qt::Key_Return); }, {true, true, true, true, OpenPanel::HighScores}},
+    // Both players on the table: the first name is stored, the second ends the entry and the
+    // panel shows over a menu that stays usable.
+    {"name_entry_ends_and_shows_the_panel_two_players",
+     [](BoardMenu& t) {
+         t.play(2, "rrrrrrrrrrw");  // player 1 40 points, player 2 60
+         t.key(Qt::Key_Return);
+     },
+     [](BoardMenu& t) { t.key(Qt::Key_Return); }, {true, true, true, true, OpenPanel::HighScores}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, BoardMenu, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
 }  // namespace

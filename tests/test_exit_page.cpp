@@ -1,260 +1,167 @@
 // The end of a run: the quit sequence on EXIT, the exit page, its link and its button, and how
 // the link finds the desktop's browser.
-#include "board/main1.h"
-#include "scores/scoretable.h"
-#include "shell/app.h"
-#include "shell/endpage.h"
-#include "shell/netmodule.h"
+#include "core/browsercommand.h"
 #include "tests/fixture.h"
+#include "ui/boardwindow.h"
+#include "ui/highscorepanel.h"
+#include "ui/widgets.h"
 
-#include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <functional>
 
-using testing_support::RecordingDisplay;
-using testing_support::RecordingEnd;
-using testing_support::RecordingLauncher;
+using testing_support::ApplicationTest;
+using testing_support::pressBall;
+using testing_support::pressItem;
+using testing_support::runDeferredDeletes;
 
 namespace {
 
-class NoInstance final : public shell::InstanceLock {
-public:
-    bool previousInstance() override { return false; }
-};
-
-// A display that lets a test look at the program at the moment of each switch.
-class ProbedDisplay final : public shell::Display {
-public:
-    QSize screenSize() override { return size; }
-    void switchTo(QSize s) override
-    {
-        size = s;
-        if (onSwitch)
-            onSwitch(s);
-    }
-    QSize size{1024, 768};
-    std::function<void(QSize)> onSwitch;
-};
-
-// A program end that notes what had been launched when it was called.
-class ProbedEnd final : public shell::ProgramEnd {
-public:
-    explicit ProbedEnd(RecordingLauncher& launcher) : launcher_(launcher) {}
-    void end() override { launchedAtEnd.push_back(launcher_.launched.size()); }
-    std::vector<std::size_t> launchedAtEnd;
-
-private:
-    RecordingLauncher& launcher_;
-};
-
-void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-// A pointer move reported where the window system would report it: to the control on top at
-// that point of the window, or to the window itself.
-void moveAt(QWidget* window, QPoint at)
-{
-    QWidget* target = window->childAt(at);
-    if (!target)
-        target = window;
-    QTest::mouseMove(target, target->mapFrom(window, at));
-}
-
-struct Doubles {
-    Doubles()
-        : services{clock, sound, random, messages, end, display, launcher, folder.path(), dataHome.path()}
-    {
-    }
-    shell::VirtualClock clock;
-    testing_support::RecordingSound sound{clock};
-    shell::ScriptedRandom random;
-    testing_support::RecordingMessages messages;
-    RecordingLauncher launcher;
-    ProbedEnd end{launcher};
-    ProbedDisplay display;
-    QTemporaryDir folder;
-    QTemporaryDir dataHome;
-    shell::Services services;
-    shell::displaymodule displayModule{display};
-};
+const QString kAddress = QStringLiteral("https://rvz.example/");
 
 // ---------------------------------------------------------------------------------------------
 // The quit sequence, on a whole run that has reached the board.
 
-class Quit : public ::testing::Test {
-protected:
-    void SetUp() override { restart(); }
-    // A new run, up to its board.
-    void restart()
-    {
-        app.reset();
-        runDeferredDeletes();
-        app = std::make_unique<shell::App>(d.services, d.displayModule, lock);
-        d.clock.advance(3000);
-        runDeferredDeletes();
-        ASSERT_TRUE(app->board());
-        board = app->board();
-    }
-    void startGame()
-    {
-        QTest::mouseMove(board->play);
-        QTest::mouseClick(board->playlit, Qt::LeftButton);
-    }
-    // A press where ball n lies, reaching whatever is on top there.
-    void pressBall(int n)
-    {
-        const QPoint at = board->balls[n - 1]->geometry().center();
-        QWidget* target = board->childAt(at);
-        ASSERT_EQ(target, board->balls[n - 1]);
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(board.data(), at));
-    }
-    void TearDown() override
-    {
-        app.reset();
-        runDeferredDeletes();
-    }
-    void pressQuit(Qt::MouseButton button = Qt::LeftButton)
-    {
-        // A pointer move is reported only where the pointer changes place: come from the bare board.
-        QTest::mouseMove(board, QPoint(5, 590));
-        QTest::mouseMove(board->quit);  // lights the EXIT item
-        ASSERT_FALSE(board->quitlit->isHidden());
-        QTest::mousePress(board->quitlit, button);
-        if (board)
-            QTest::mouseRelease(board->quitlit, button);
-    }
-
-    Doubles d;
-    NoInstance lock;
-    std::unique_ptr<shell::App> app;
-    QPointer<main1> board;
-};
+using Quit = ApplicationTest;
 
 TEST_F(Quit, DuringThePlaybackOrRightAfterACorrectPress)
 {
-    // Quit while each of the two game timers runs; both must be off before the display changes,
-    // and the board must still be up at that moment.
+    // Quit while each of the two game timers runs: from the moment the display changes back,
+    // nothing of the game may run any more, and the board must still be up then.
     struct Moment {
         const char* what;
-        std::function<void()> reach;
-        std::function<bool()> running;
+        std::function<void(ui::BoardWindow&)> reach;
+        core::Phase phase;
     };
     const Moment moments[] = {
         {"playback",
-         [&] {
-             d.random.pushBalls({2});
-             startGame();
-             d.clock.advance(500);
+         [&](ui::BoardWindow& w) {
+             p.random.pushBalls({2});
+             pressItem(w, ui::MenuItem::Start);
+             p.clock.advance(500);
          },
-         [&] { return board->Timer1->isEnabled(); }},
+         core::Phase::Playback},
         {"next round",
-         [&] {
-             d.random.pushBalls({2, 3});
-             startGame();
-             d.clock.advance(1500);
-             pressBall(2);
+         [&](ui::BoardWindow& w) {
+             p.random.pushBalls({2, 3});
+             pressItem(w, ui::MenuItem::Start);
+             p.clock.advance(1500);
+             pressBall(w, 2);
          },
-         [&] { return board->launch->isEnabled(); }},
+         core::Phase::BetweenRounds},
     };
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.what);
-        if (!board)
-            restart();
-        m.reach();
-        ASSERT_TRUE(m.running());
+        startToBoard();
+        QPointer<app::BoardController> quitting = board();
+        m.reach(quitting->window());
+        ASSERT_EQ(quitting->game().phase(), m.phase);
 
         struct Seen {
             QSize size;
-            bool playback, nextRound, boardShown, pageLoaded;
+            bool gameRanOn, boardShown, pageLoaded;
         };
         std::vector<Seen> seen;
-        d.display.onSwitch = [&](QSize s) {
-            seen.push_back({s, board->Timer1->isEnabled(), board->launch->isEnabled(), !board->isHidden(),
-                            app->endPage() != nullptr});
+        p.display.onSwitch = [&](QSize s) {
+            // Time passing now would sound the next ball or draw the next round.
+            const std::size_t sounds = p.sound.played.size();
+            const std::size_t length = quitting->game().sequence().size();
+            p.clock.advance(3000);
+            seen.push_back({s, p.sound.played.size() != sounds || quitting->game().sequence().size() != length,
+                            !quitting->window().isHidden(), application().exitPage() != nullptr});
         };
-        const std::size_t soundsBefore = d.sound.played.size();
-        pressQuit();
+        const std::size_t soundsBefore = p.sound.played.size();
+        pressExit();
 
         ASSERT_EQ(seen.size(), 1u) << "one switch: back to the desktop's own size";
         EXPECT_EQ(seen[0].size, QSize(1024, 768));
-        EXPECT_FALSE(seen[0].playback);
-        EXPECT_FALSE(seen[0].nextRound);
+        EXPECT_FALSE(seen[0].gameRanOn);
         EXPECT_TRUE(seen[0].boardShown) << "the display is restored before the board goes";
         EXPECT_FALSE(seen[0].pageLoaded);
 
-        ASSERT_TRUE(board) << "not deleted inside its own press handler";
-        EXPECT_TRUE(board->isHidden());
-        endpage* page = app->endPage();
+        ASSERT_TRUE(quitting) << "not deleted inside its own press handler";
+        EXPECT_TRUE(quitting->window().isHidden());
+        EXPECT_EQ(board(), nullptr);
+        ui::ExitPage* page = application().exitPage();
         ASSERT_TRUE(page);
         EXPECT_FALSE(page->isHidden());
-        EXPECT_FALSE(page->Label2->isHidden());
         EXPECT_EQ(page->pos(), QPoint((1024 - 382) / 2, (768 - 262) / 2)) << "centred on the restored screen";
 
         // Nothing of the board runs again: no playback, no next round, no game end.
-        d.clock.advance(20000);
-        EXPECT_EQ(d.sound.played.size(), soundsBefore);
-        EXPECT_TRUE(d.messages.shown.empty()) << "the game ends without a result";
+        p.clock.advance(20000);
+        EXPECT_EQ(p.sound.played.size(), soundsBefore);
+        EXPECT_TRUE(p.messages.shown.empty()) << "the game ends without a result";
         EXPECT_EQ(seen.size(), 1u);
-        d.display.onSwitch = nullptr;
+        p.display.onSwitch = nullptr;
         runDeferredDeletes();
-        EXPECT_FALSE(board) << "the board is unloaded";
-        EXPECT_EQ(app->board(), nullptr);
-        EXPECT_EQ(app->endPage(), page);
-        EXPECT_TRUE(d.end.launchedAtEnd.empty()) << "the exit page waits for the user";
+        EXPECT_FALSE(quitting) << "the board is let go of";
+        EXPECT_EQ(application().exitPage(), page);
+        EXPECT_EQ(p.end.ended, 0) << "the exit page waits for the user";
     }
 }
 
 TEST_F(Quit, ClosesAnOpenHighScorePanel)
 {
-    scores::scoretable& panel = board->scoretable();
-    panel.showOverBoard();
-    ASSERT_FALSE(panel.isHidden());
-    QPointer<scores::scoretable> watched(&panel);
-    pressQuit();
-    ASSERT_TRUE(watched);
-    EXPECT_TRUE(watched->isHidden());
+    p.writeScoreFile(core::defaultTable());
+    startToBoard();
+    pressItem(board()->window(), ui::MenuItem::HighScores);
+    QPointer<ui::HighScorePanel> panel = board()->highScores().loadedPanel();
+    ASSERT_TRUE(panel && !panel->isHidden());
+    pressExit();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isHidden());
     runDeferredDeletes();
-    EXPECT_FALSE(watched) << "the panel goes with the board";
+    EXPECT_FALSE(panel) << "the panel goes with the board";
 }
 
 TEST_F(Quit, OnlyTheLeftButtonQuits)
 {
+    startToBoard();
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         int switches = 0;
-        d.display.onSwitch = [&](QSize) { ++switches; };
-        pressQuit(button);
+        p.display.onSwitch = [&](QSize) { ++switches; };
+        pressExit(button);
         runDeferredDeletes();
-        ASSERT_TRUE(board) << "button " << int(button);
-        EXPECT_FALSE(board->isHidden());
-        EXPECT_EQ(app->endPage(), nullptr);
+        ASSERT_TRUE(board()) << "button " << int(button);
+        EXPECT_FALSE(board()->window().isHidden());
+        EXPECT_EQ(application().exitPage(), nullptr);
         EXPECT_EQ(switches, 0);
-        EXPECT_TRUE(board->anim->isEnabled()) << "the attract animation goes on";
+        EXPECT_TRUE(board()->attract().running()) << "the attract animation goes on";
     }
 }
 
 // ---------------------------------------------------------------------------------------------
-// The exit page on its own.
+// The exit page.
 
-class Page : public ::testing::Test {
+class Page : public ApplicationTest {
 protected:
-    endpage& load()
+    // A run up to its exit page.
+    ui::ExitPage* toExitPage()
     {
-        page = std::make_unique<endpage>(d.services);
-        page->show();
-        return *page;
+        startToBoard();
+        pressExit();
+        runDeferredDeletes();
+        return application().exitPage();
     }
-    QColor linkColour() const { return page->Label1->palette().color(QPalette::WindowText); }
-    void clickLink(Qt::MouseButton button = Qt::LeftButton) { QTest::mouseClick(page->Label1, button); }
-
-    Doubles d;
-    std::unique_ptr<endpage> page;
+    QLabel* link() { return application().exitPage()->findChild<QLabel*>(QStringLiteral("link")); }
+    QPushButton* quitter() { return application().exitPage()->findChild<QPushButton*>(QStringLiteral("quit")); }
+    void clickLink(Qt::MouseButton button = Qt::LeftButton) { QTest::mouseClick(link(), button); }
+    // How many programs had been launched each time the program was ended.
+    std::vector<std::size_t> launchedAtEnd;
+    void SetUp() override
+    {
+        p.end.onEnd = [this] { launchedAtEnd.push_back(p.launcher.launched.size()); };
+    }
 };
 
 TEST_F(Page, LayoutTextsAndPlace)
 {
-    d.display.size = {1280, 1024};
-    endpage& w = load();
+    p.display.size = {1280, 1024};  // the desktop's own size, given back on EXIT
+    ASSERT_TRUE(toExitPage());
+    ui::ExitPage& w = *application().exitPage();
     EXPECT_EQ(w.geometry(), QRect((1280 - 382) / 2, (1024 - 262) / 2, 382, 262));
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(w.windowType(), Qt::Tool);
@@ -262,32 +169,38 @@ TEST_F(Page, LayoutTextsAndPlace)
     EXPECT_EQ(w.windowTitle(), "..o0O Tessala O0o..");
     EXPECT_EQ(w.palette().color(QPalette::Window), QColor(0x32, 0x75, 0xA7));
 
-    EXPECT_EQ(w.Label2->geometry(), QRect(56, 56, 289, 53));
-    EXPECT_EQ(w.Label2->text(),
-              "For more Infos about   RIVUZE  Vavovuvezuriz        Reach the following address :   ");
-    EXPECT_TRUE(w.Label2->wordWrap());
-    EXPECT_TRUE(w.Label2->alignment() & Qt::AlignHCenter);
-    EXPECT_EQ(w.Label2->palette().color(QPalette::WindowText), shell::kHighlightText);
-    EXPECT_FALSE(w.Label2->autoFillBackground());
+    const auto* text = qobject_cast<const QLabel*>(w.childAt(200, 80));
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(text->isHidden());
+    EXPECT_EQ(text->geometry(), QRect(56, 56, 289, 53));
+    EXPECT_EQ(text->text(), "For more Infos about   RIVUZE  Vavovuvezuriz        Reach the following address :   ");
+    EXPECT_TRUE(text->wordWrap());
+    EXPECT_TRUE(text->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), ui::kHighlightText);
+    EXPECT_FALSE(text->autoFillBackground());
 
-    EXPECT_EQ(w.Label1->geometry(), QRect(80, 144, 209, 29));
-    EXPECT_EQ(w.Label1->text(), "https://rvz.example/");
-    EXPECT_TRUE(w.Label1->alignment() & Qt::AlignHCenter);
-    EXPECT_TRUE(w.Label1->font().bold());
-    EXPECT_EQ(w.Label1->palette().color(QPalette::WindowText), QColor(255, 255, 255));
-    EXPECT_FALSE(w.Label1->cursor().pixmap().isNull()) << "the link has its own pointer";
-    EXPECT_EQ(w.Label1->cursor().hotSpot(), QPoint(0, 1));
+    ASSERT_TRUE(link());
+    EXPECT_EQ(link()->geometry(), QRect(80, 144, 209, 29));
+    EXPECT_EQ(link()->text(), kAddress);
+    EXPECT_EQ(w.address(), kAddress);
+    EXPECT_TRUE(link()->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(link()->font().bold());
+    EXPECT_EQ(w.linkColour(), QColor(255, 255, 255));
+    EXPECT_FALSE(link()->cursor().pixmap().isNull()) << "the link has its own pointer";
+    EXPECT_EQ(link()->cursor().hotSpot(), QPoint(0, 1));
 
-    EXPECT_EQ(w.Command2->geometry(), QRect(80, 208, 209, 25));
-    EXPECT_EQ(w.Command2->text(), "Quitter");
+    ASSERT_TRUE(quitter());
+    EXPECT_EQ(quitter()->geometry(), QRect(80, 208, 209, 25));
+    EXPECT_EQ(quitter()->text(), "Quitter");
 }
 
 TEST_F(Page, LinkTurnsBlueOverItselfAndWhiteOnlyOverTheBackground)
 {
-    endpage& w = load();
-    const QPoint link = w.Label1->geometry().center();
-    const QPoint text = w.Label2->geometry().center();
-    const QPoint button = w.Command2->geometry().center();
+    ASSERT_TRUE(toExitPage());
+    ui::ExitPage& w = *application().exitPage();
+    const QPoint linkAt = link()->geometry().center();
+    const QPoint text(200, 80);
+    const QPoint button = quitter()->geometry().center();
     const QPoint background(10, 10);
     const QColor blue(0, 0, 255), white(255, 255, 255);
 
@@ -298,30 +211,35 @@ TEST_F(Page, LinkTurnsBlueOverItselfAndWhiteOnlyOverTheBackground)
     };
     const Step steps[] = {
         {background, white, "background"},
-        {link, blue, "link"},
-        {link + QPoint(3, 1), blue, "link again"},
+        {linkAt, blue, "link"},
+        {linkAt + QPoint(3, 1), blue, "link again"},
         {text, blue, "text: unchanged"},
         {button, blue, "button: unchanged"},
         {background, white, "background"},
         {text + QPoint(2, 0), white, "text: unchanged"},
         {button + QPoint(2, 0), white, "button: unchanged"},
-        {link, blue, "link"},
+        {linkAt, blue, "link"},
         {QPoint(w.width() - 2, w.height() - 2), white, "background corner"},
     };
     for (const Step& s : steps) {
-        moveAt(&w, s.at);
-        EXPECT_EQ(linkColour(), s.expected) << s.what;
+        testing_support::moveAt(w, s.at);
+        EXPECT_EQ(w.linkColour(), s.expected) << s.what;
     }
 }
 
 TEST_F(Page, LinkWithoutABrowserEndsWithoutLaunching)
 {
-    load();
-    d.launcher.opener = QString();
-    clickLink();
-    EXPECT_TRUE(d.launcher.launched.empty());
-    EXPECT_EQ(d.end.launchedAtEnd, std::vector<std::size_t>{0});
-    EXPECT_TRUE(d.messages.shown.empty());
+    // No opener at all, or one that is only quotes.
+    for (const QString& opener : {QString(), QStringLiteral("\"\"")}) {
+        SCOPED_TRACE(opener.toStdString());
+        launchedAtEnd.clear();
+        p.launcher.opener = opener;
+        ASSERT_TRUE(toExitPage());
+        clickLink();
+        EXPECT_TRUE(p.launcher.launched.empty());
+        EXPECT_EQ(launchedAtEnd, std::vector<std::size_t>{0});
+        EXPECT_TRUE(p.messages.shown.empty());
+    }
 }
 
 TEST_F(Page, LinkLaunchesTheBrowserWithTheAddressAsOneArgumentThenEnds)
@@ -337,27 +255,29 @@ TEST_F(Page, LinkLaunchesTheBrowserWithTheAddressAsOneArgumentThenEnds)
         {"/usr/bin/xdg-open", "/usr/bin/xdg-open", Qt::RightButton},  // a click comes from either button
     };
     for (const Case& c : cases) {
-        d.launcher.launched.clear();
-        d.end.launchedAtEnd.clear();
-        d.launcher.opener = c.opener;
-        load();
+        SCOPED_TRACE(c.opener.toStdString());
+        p.launcher.launched.clear();
+        launchedAtEnd.clear();
+        p.launcher.opener = c.opener;
+        ASSERT_TRUE(toExitPage());
         clickLink(c.button);
-        ASSERT_EQ(d.launcher.launched.size(), 1u) << c.opener.toStdString();
-        EXPECT_EQ(d.launcher.launched[0].first, c.program);
-        EXPECT_EQ(d.launcher.launched[0].second, QStringList{"https://rvz.example/"});
-        EXPECT_EQ(d.end.launchedAtEnd, std::vector<std::size_t>{1}) << "the launch comes first, then the end";
+        ASSERT_EQ(p.launcher.launched.size(), 1u);
+        EXPECT_EQ(p.launcher.launched[0].first, c.program);
+        EXPECT_EQ(p.launcher.launched[0].second, QStringList{kAddress});
+        EXPECT_EQ(launchedAtEnd, std::vector<std::size_t>{1}) << "the launch comes first, then the end";
     }
 }
 
 TEST_F(Page, QuitterClosesThePageAndEnds)
 {
-    endpage& w = load();
-    d.launcher.opener = "/usr/bin/xdg-open";
-    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    p.launcher.opener = "/usr/bin/xdg-open";
+    ASSERT_TRUE(toExitPage());
+    ui::ExitPage& w = *application().exitPage();
+    QTest::mouseClick(quitter(), Qt::LeftButton);
     EXPECT_TRUE(w.isHidden());
-    EXPECT_EQ(d.end.launchedAtEnd, std::vector<std::size_t>{0}) << "ends without opening anything";
-    QTest::mouseClick(w.Command2, Qt::RightButton);
-    EXPECT_EQ(d.end.launchedAtEnd.size(), 1u) << "a button clicks with the left button only";
+    EXPECT_EQ(launchedAtEnd, std::vector<std::size_t>{0}) << "ends without opening anything";
+    QTest::mouseClick(quitter(), Qt::RightButton);
+    EXPECT_EQ(launchedAtEnd.size(), 1u) << "a button clicks with the left button only";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -376,17 +296,7 @@ TEST(Browser, QuotesAreStrippedFromTheLeft)
         {"/opt/my tools/xdg-open", "/opt/my tools/xdg-open"},
     };
     for (const auto& [in, out] : table)
-        EXPECT_EQ(shell::netmodule::stripQuotes(in), out) << in.toStdString();
-}
-
-TEST(Browser, GetbrowserIsTheDesktopsOpenerOrNothing)
-{
-    RecordingLauncher launcher;
-    EXPECT_EQ(shell::netmodule::getbrowser(launcher), "");
-    launcher.opener = "/opt/my tools/xdg-open";
-    EXPECT_EQ(shell::netmodule::getbrowser(launcher), "/opt/my tools/xdg-open");
-    launcher.opener = "\"\"";
-    EXPECT_EQ(shell::netmodule::getbrowser(launcher), "") << "only quotes is no browser";
+        EXPECT_EQ(core::stripQuotes(in), out) << in.toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The hot spot in the board's top-left corner that reveals the current sequence.
-#include "game/reveal.h"
 #include "tests/fixture.h"
+#include "ui/art.h"
+
+#include <QLabel>
+
+#include <tuple>
 
 using testing_support::BoardTest;
 
@@ -11,37 +15,43 @@ const QString kNoGameYet = QStringLiteral("Hey you , Cheater ?" "?!!!");
 
 class Reveal : public BoardTest {
 protected:
-    void pressHotSpot(Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton)
+    void pressHotSpot(Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton,
+                      QPoint at = {3, 3})
     {
-        press(board().Image2, button, mods, QPoint(3, 3));
+        pressBoardAt(at, button, mods);
     }
-    bool shown() const { return !board_->cheat->isHidden(); }
-    QString line() const { return board_->cheat->text(); }
-    // Plays the current sequence back correctly; the next round follows.
-    void repeatSequence()
+    bool shown() { return board().revealShown(); }
+    QString line() { return board().revealText(); }
+    // Where the game stands: the sequence's length, the next element to sound and to press.
+    std::tuple<std::size_t, int, int> gameState()
     {
-        for (const QString& e : *game().seqtab) {
-            pressBall(e.toInt());
-            advance(500);
-        }
-    }
-    void waitForInput()
-    {
-        for (int i = 0; i < 3000 && (board().Timer1->isEnabled() || board().launch->isEnabled() || board().offbut->isEnabled()); ++i)
-            advance(100);
+        return {game().sequence().size(), game().playbackIndex(), game().inputIndex()};
     }
 };
 
 TEST_F(Reveal, TheHotSpotIsTheInvisibleTopLeftCorner)
 {
-    EXPECT_EQ(game::kRevealCombination, shell::kCtrl | shell::kShift);
-    EXPECT_EQ(board().childAt({0, 0}), board().Image2);
-    EXPECT_EQ(board().childAt({16, 8}), board().Image2);
-    EXPECT_NE(board().childAt({17, 8}), board().Image2);
-    EXPECT_NE(board().childAt({16, 9}), board().Image2);
-    EXPECT_TRUE(board().Image2->picture().isNull());
-    EXPECT_TRUE(board().cheat->isHidden());
-    EXPECT_EQ(board().cheat->geometry(), QRect(16, 584, 529, 17));
+    EXPECT_FALSE(shown());
+    // Its corners reveal; one pixel beyond them is the bare board.
+    for (QPoint corner : {QPoint{0, 0}, QPoint{16, 0}, QPoint{0, 8}, QPoint{16, 8}}) {
+        pressHotSpot(kReveal, Qt::LeftButton, corner);
+        EXPECT_TRUE(shown()) << corner.x() << "," << corner.y();
+        pressHotSpot();
+        ASSERT_FALSE(shown());
+    }
+    for (QPoint beyond : {QPoint{17, 8}, QPoint{16, 9}}) {
+        pressHotSpot(kReveal, Qt::LeftButton, beyond);
+        EXPECT_FALSE(shown()) << beyond.x() << "," << beyond.y();
+    }
+    // Nothing of it is drawn: the board's own picture shows there.
+    const QImage spot = board().grab(QRect(0, 0, 17, 9)).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(spot, ui::artImage(QStringLiteral("board")).copy(0, 0, 17, 9).convertToFormat(QImage::Format_RGB32));
+
+    pressHotSpot(kReveal);
+    const auto* revealLine = qobject_cast<const QLabel*>(board().childAt(20, 590));
+    ASSERT_TRUE(revealLine);
+    EXPECT_EQ(revealLine->text(), kNoGameYet);
+    EXPECT_EQ(revealLine->geometry(), QRect(16, 584, 529, 17));
 }
 
 TEST_F(Reveal, BeforeAnyGameItCallsTheCheaterAndTheNextPressHidesIt)
@@ -49,7 +59,7 @@ TEST_F(Reveal, BeforeAnyGameItCallsTheCheaterAndTheNextPressHidesIt)
     pressHotSpot(kReveal);
     EXPECT_TRUE(shown());
     EXPECT_EQ(line(), kNoGameYet);
-    EXPECT_FALSE(game().seqtab.has_value()) << "reading creates no sequence";
+    EXPECT_TRUE(game().sequence().empty()) << "reading creates no sequence";
     pressHotSpot();
     EXPECT_FALSE(shown());
 }
@@ -100,42 +110,44 @@ TEST_F(Reveal, ShowsASnapshotOfTheSequenceAndLeavesTheGameAlone)
     p.random.pushBalls({3, 1, 4});
     startGame();
     advance(300);  // the first playback is under way
-    const auto before = std::tuple(game().seqlen, game().playpos, game().clickpos);
+    const auto before = gameState();
     pressHotSpot(kReveal);
     EXPECT_EQ(line(), "3") << "round one: one digit";
-    EXPECT_EQ(std::tuple(game().seqlen, game().playpos, game().clickpos), before);
-    EXPECT_TRUE(board().Timer1->isEnabled());
+    EXPECT_EQ(gameState(), before);
+    EXPECT_EQ(game().phase(), core::Phase::Playback);
 
     advance(1200);  // the ball sounds, the input phase opens and the ball is released
     EXPECT_EQ(status(), "> Player 1 , Your turn ....");
     repeatSequence();
-    waitForInput();
-    ASSERT_EQ(game().seqlen, 2);
+    untilInput();
+    ASSERT_EQ(game().sequence().size(), 2u);
     EXPECT_EQ(line(), "3") << "the line does not follow the sequence";
     EXPECT_TRUE(shown()) << "and stays through the rounds";
 
     pressHotSpot();
-    const auto round2 = std::tuple(game().seqlen, game().playpos, game().clickpos);
+    const auto round2 = gameState();
     pressHotSpot(kReveal);
     EXPECT_EQ(line(), "31") << "round two: two digits, in order, without separators";
-    EXPECT_EQ(std::tuple(game().seqlen, game().playpos, game().clickpos), round2);
+    EXPECT_EQ(gameState(), round2);
 
+    advance(core::MemoryGame::kReleaseMs);
     pressBall(3);  // half of round two, during the reveal: judged as usual
-    EXPECT_EQ(game().clickpos, 1);
-    EXPECT_EQ(game().playscore[0], 20);
+    EXPECT_EQ(game().inputIndex(), 1);
+    EXPECT_EQ(board().scoreText(1), "20");
 }
 
 TEST_F(Reveal, AfterTheGameEndsTheWholeSequenceStaysReadable)
 {
     p.random.pushBalls({4, 2});
     startGame();
-    advance(1500);
+    untilInput();
     repeatSequence();
-    waitForInput();
+    untilInput();
+    advance(core::MemoryGame::kReleaseMs);
     pressBall(4);
-    advance(500);
+    advance(core::MemoryGame::kReleaseMs);
     pressBall(1);  // wrong: the game ends
-    ASSERT_FALSE(game().yourturn);
+    ASSERT_FALSE(game().underWay());
     pressHotSpot(kReveal);
     EXPECT_EQ(line(), "42");
 

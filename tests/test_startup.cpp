@@ -1,36 +1,22 @@
-// The start of a run: the intro window, its two timers, the hand-over to the board, the refused
+// The start of a run: the splash window, its two timers, the hand-over to the board, the refused
 // second copy and the lock file behind it.
-#include "board/main1.h"
-#include "shell/app.h"
-#include "shell/instancelock.h"
-#include "shell/intro.h"
+#include "platform/linux/instancelock.h"
 #include "tests/fixture.h"
+#include "ui/boardwindow.h"
+#include "ui/splashwindow.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
-using testing_support::Platform;
+using testing_support::ApplicationTest;
 
 namespace {
-
-class FakeLock final : public shell::InstanceLock {
-public:
-    bool previousInstance() override
-    {
-        ++asked;
-        return held;
-    }
-    bool held = false;
-    int asked = 0;
-};
-
-// Lets the event loop delete what was unloaded from inside a handler.
-void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 bool anyWindowShown()
 {
@@ -40,25 +26,13 @@ bool anyWindowShown()
     return false;
 }
 
-class Start : public ::testing::Test {
-protected:
-    void run() { app = std::make_unique<shell::App>(p.services, p.displayModule, lock); }
-    void TearDown() override
-    {
-        app.reset();
-        runDeferredDeletes();
-    }
+using Start = ApplicationTest;
 
-    Platform p;
-    FakeLock lock;
-    std::unique_ptr<shell::App> app;
-};
-
-TEST_F(Start, IntroWindowIsAFixedBorderlessBoxOutOfTheTaskbar)
+TEST_F(Start, SplashIsAFixedBorderlessBoxOutOfTheTaskbar)
 {
     p.display.size = {1600, 1200};  // not centred: the place is fixed whatever the screen
-    run();
-    intro* w = app->introWindow();
+    start();
+    ui::SplashWindow* w = application().splash();
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->isHidden());
     EXPECT_EQ(w->geometry(), QRect(211, 170, 400, 300));
@@ -67,15 +41,17 @@ TEST_F(Start, IntroWindowIsAFixedBorderlessBoxOutOfTheTaskbar)
     EXPECT_TRUE(w->windowTitle().isEmpty());
     EXPECT_EQ(w->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_TRUE(w->autoFillBackground());
-    EXPECT_EQ(w->source->geometry(), QRect(0, 0, 400, 300));
-    EXPECT_TRUE(w->source->isHidden());
+    const auto* logo = w->findChild<ui::PictureBox*>();
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->geometry(), QRect(0, 0, 400, 300));
+    EXPECT_FALSE(w->logoShown());
     EXPECT_EQ(lock.asked, 1);
-    EXPECT_EQ(app->board(), nullptr);
+    EXPECT_EQ(board(), nullptr);
 }
 
 TEST_F(Start, IntroSoundStartsAtOnceWithoutDefaultSound)
 {
-    run();
+    start();
     ASSERT_EQ(p.sound.played.size(), 1u);
     EXPECT_EQ(p.sound.played[0].path, p.folder.path() + "/ZedaviRodiz1.dat");
     EXPECT_TRUE(p.sound.played[0].noDefault);
@@ -84,62 +60,68 @@ TEST_F(Start, IntroSoundStartsAtOnceWithoutDefaultSound)
     EXPECT_EQ(p.sound.played.size(), 1u) << "nothing stops or replays the intro sound at the hand-over";
 }
 
-TEST_F(Start, PlainBoxUntil300msThenTheSplashUntilTheBoardComesAt3000ms)
+TEST_F(Start, PlainBoxUntil300msThenTheLogoUntilTheBoardComesAt3000ms)
 {
-    run();
-    intro* w = app->introWindow();
+    start();
+    ui::SplashWindow* w = application().splash();
+    ASSERT_TRUE(w);
     p.clock.advance(299);
-    EXPECT_TRUE(w->source->isHidden());
+    EXPECT_FALSE(w->logoShown());
     p.clock.advance(1);
-    EXPECT_FALSE(w->source->isHidden());
-    EXPECT_FALSE(w->Timer1->isEnabled()) << "Timer1 ticks once";
-    EXPECT_TRUE(w->Timer2->isEnabled());
+    EXPECT_TRUE(w->logoShown());
 
-    // The splash stays up, the board not yet loaded, the display untouched, until 3000 ms.
+    // The logo stays up, the board not yet built, the display untouched, until 3000 ms.
     for (int t = 400; t < 3000; t += 100) {
         p.clock.advanceTo(t);
-        ASSERT_FALSE(w->source->isHidden()) << "at " << t << " ms";
-        ASSERT_EQ(app->board(), nullptr) << "at " << t << " ms";
+        ASSERT_TRUE(w->logoShown()) << "at " << t << " ms";
+        ASSERT_EQ(board(), nullptr) << "at " << t << " ms";
     }
     p.clock.advanceTo(2999);
+    EXPECT_EQ(board(), nullptr);
     EXPECT_TRUE(p.display.switches.empty());
-    EXPECT_EQ(p.display.listed, 0);
 
     p.clock.advanceTo(3000);
-    main1* board = app->board();
-    ASSERT_TRUE(board);
-    EXPECT_FALSE(board->isHidden());
-    EXPECT_EQ(p.display.listed, 1) << "showing the board loads it";
-    ASSERT_FALSE(p.display.switches.empty());
+    app::BoardController* shown = board();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->window().isHidden());
+    ASSERT_FALSE(p.display.switches.empty()) << "the board's load switches the display";
     EXPECT_EQ(p.display.switches.front(), QSize(800, 600));
-    EXPECT_TRUE(w->isHidden()) << "the intro closes once the board is shown";
-    EXPECT_FALSE(w->Timer2->isEnabled());
+    EXPECT_TRUE(w->isHidden()) << "the splash closes once the board is shown";
 
-    runDeferredDeletes();
-    EXPECT_EQ(app->introWindow(), nullptr) << "closing the intro unloads it";
-    EXPECT_EQ(app->board(), board);
+    testing_support::runDeferredDeletes();
+    EXPECT_EQ(application().splash(), nullptr) << "the closed splash is let go of";
+    EXPECT_EQ(board(), shown);
+    const std::size_t switches = p.display.switches.size();
     p.clock.advance(10000);
-    EXPECT_EQ(app->board(), board) << "the intro plays no further part";
+    EXPECT_EQ(board(), shown) << "the splash plays no further part";
+    EXPECT_EQ(p.display.switches.size(), switches);
 }
 
 TEST_F(Start, SecondCopyShowsOnlyTheMessageAndEnds)
 {
-    lock.held = true;
-    run();
+    lock.taken = true;
+    // However long the message stays up, nothing else of this copy happens meanwhile.
+    bool seenWhileShown = false;
+    p.messages.whileShown = [&] {
+        p.clock.advance(60000);
+        seenWhileShown = anyWindowShown() || !p.sound.played.empty() || !p.display.switches.empty();
+    };
+    start();
+    EXPECT_FALSE(seenWhileShown);
     ASSERT_EQ(p.messages.shown.size(), 1u);
     EXPECT_EQ(p.messages.shown[0].text, "Tessala is already running un your computer .....");
     EXPECT_EQ(p.messages.shown[0].title, "Check out !");
     EXPECT_EQ(p.end.ended, 1);
+    EXPECT_TRUE(application().refused());
     EXPECT_TRUE(p.sound.played.empty());
-    EXPECT_EQ(app->introWindow(), nullptr);
+    EXPECT_EQ(application().splash(), nullptr);
     EXPECT_FALSE(anyWindowShown());
 
     // Even where ending returns, nothing of this copy runs later.
     p.clock.advance(5000);
-    EXPECT_EQ(app->board(), nullptr);
+    EXPECT_EQ(board(), nullptr);
     EXPECT_FALSE(anyWindowShown());
     EXPECT_TRUE(p.display.switches.empty());
-    EXPECT_EQ(p.display.listed, 0);
     EXPECT_EQ(p.messages.shown.size(), 1u);
 }
 
@@ -152,13 +134,13 @@ protected:
 
 TEST_F(LockFile, ALiveHolderRefusesAndItsEndFreesTheLock)
 {
-    auto first = std::make_unique<shell::FileInstanceLock>(path());
+    auto first = std::make_unique<platform::FileInstanceLock>(path());
     EXPECT_FALSE(first->previousInstance());
     EXPECT_FALSE(first->previousInstance()) << "asking again while holding it is no second copy";
-    shell::FileInstanceLock second(path());
+    platform::FileInstanceLock second(path());
     EXPECT_TRUE(second.previousInstance());
     first.reset();
-    shell::FileInstanceLock third(path());
+    platform::FileInstanceLock third(path());
     EXPECT_FALSE(third.previousInstance());
 }
 
@@ -168,7 +150,7 @@ TEST_F(LockFile, AStaleLockFromADeadProcessIsTakenOver)
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The holder takes the lock and dies without letting go of it.
-        shell::FileInstanceLock holder(path());
+        platform::FileInstanceLock holder(path());
         ::_exit(holder.previousInstance() ? 1 : 0);
     }
     int status = 0;
@@ -177,15 +159,15 @@ TEST_F(LockFile, AStaleLockFromADeadProcessIsTakenOver)
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not take the lock";
     ASSERT_TRUE(QFile::exists(path())) << "the dead holder left its lock file behind";
 
-    shell::FileInstanceLock next(path());
+    platform::FileInstanceLock next(path());
     EXPECT_FALSE(next.previousInstance());
-    shell::FileInstanceLock another(path());
+    platform::FileInstanceLock another(path());
     EXPECT_TRUE(another.previousInstance()) << "the new holder is alive";
 }
 
 TEST_F(LockFile, AFolderThatCannotHoldALockDoesNotRefuseEveryStart)
 {
-    shell::FileInstanceLock lock(dir.filePath("missing/folder/tessala.lock"));
+    platform::FileInstanceLock lock(dir.filePath("missing/folder/tessala.lock"));
     EXPECT_FALSE(lock.previousInstance());
 }
 
@@ -195,9 +177,9 @@ TEST(LockPath, RuntimeFolderFirstThenTheTemporaryFolder)
     QTemporaryDir runtime;
     const QString uid = QString::number(::getuid());
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    EXPECT_EQ(shell::FileInstanceLock::defaultPath(), runtime.path() + "/tessala-" + uid + ".lock");
+    EXPECT_EQ(platform::FileInstanceLock::defaultPath(), runtime.path() + "/tessala-" + uid + ".lock");
     qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(shell::FileInstanceLock::defaultPath(), QDir::tempPath() + "/tessala-" + uid + ".lock");
+    EXPECT_EQ(platform::FileInstanceLock::defaultPath(), QDir::tempPath() + "/tessala-" + uid + ".lock");
     if (saved.isNull())
         qunsetenv("XDG_RUNTIME_DIR");
     else
