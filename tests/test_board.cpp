@@ -2,6 +2,7 @@
 // The rules themselves are tested on the game alone; here a game is played by real clicks and
 // keys, and what the window shows is read back.
 #include "core/texts.h"
+#include "scores/scorefile.h"
 #include "tests/fixture.h"
 #include "ui/art.h"
 #include "ui/highscorepanel.h"
@@ -320,5 +321,51 @@ const Row kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, BoardMenu, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+
+// The table the game ranks against is the file as it stands at the entry; the rows shown move.
+TEST_F(Board, AScoreBelowTheTableAsTheFileHoldsItIsNotEntered)
+{
+    panel();  // the panel holds the default table, lowest 20
+    core::HighScoreTable higher = core::defaultTable();
+    const std::array<qint16, core::kHighScoreRows> raised{200, 180, 160, 140, 120, 100, 90, 80, 70, 50};
+    for (std::size_t row = 0; row < higher.size(); ++row)
+        higher[row] = {QStringLiteral("n%1").arg(row), raised[row]};
+    p.writeScoreFile(higher);  // another copy of the game raised the table meanwhile
+    const QByteArray before = fileBytes();
+    play(1, "rrw");
+    ASSERT_TRUE(board().namePromptShown()) << "20 reaches the table the panel shows";
+    key(Qt::Key_Return);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(panel().nameAt(9), core::defaultTable()[9].name) << "nobody is pushed off";
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(menuSeen(), (testing_support::MenuSeen{true, true, true, true, OpenPanel::HighScores}));
+}
+
+TEST_F(Board, AFileThatCannotBeReadIsRankedAgainstThePanelAndWrittenAnew)
+{
+    panel();
+    ASSERT_TRUE(QFile::remove(p.scoreFile()));
+    play(1, "rrrrrrw");  // 60: rank 8, above the old 60
+    typeName(QStringLiteral("Kim"));
+    key(Qt::Key_Return);
+    const core::HighScoreTable expected = core::insertRow(core::defaultTable(), 7, {QStringLiteral("Kim"), 60});
+    EXPECT_EQ(scores::readScoreFile(fileBytes()), expected);
+    EXPECT_TRUE(p.messages.shown.empty());
+}
+
+TEST_F(Board, AFailingSaveTellsThePlayerAndKeepsTheOldFile)
+{
+    restart(std::make_unique<testing_support::HalfWriteStore>(p.folder.path(), p.dataHome.path()));
+    const QByteArray before = fileBytes();
+    play(1, "rrrw");
+    typeName(QStringLiteral("Lou"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(fileBytes(), before);
+    ASSERT_EQ(p.messages.shown.size(), 1u);
+    EXPECT_EQ(p.messages.shown[0].text, texts::kScoreNotSaved.arg(p.scoreFile()));
+    EXPECT_EQ(panel().nameAt(9), "Lou") << "the score stays on the table shown";
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(status(), texts::kWaitingAfterEntry);
+}
 
 }  // namespace
