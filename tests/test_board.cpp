@@ -9,7 +9,9 @@
 #include "ui/layout.h"
 #include "ui/widgets.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPaintEvent>
 
 using testing_support::BoardTest;
 using testing_support::MenuSeen;
@@ -366,6 +368,97 @@ TEST_F(Board, AFailingSaveTellsThePlayerAndKeepsTheOldFile)
     EXPECT_EQ(panel().nameAt(9), "Lou") << "the score stays on the table shown";
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(status(), texts::kWaitingAfterEntry);
+}
+
+// Counts what the board window repaints.
+class PaintProbe : public QObject {
+public:
+    QRegion painted;
+    int events = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(e)->region();
+            ++events;
+        }
+        return false;
+    }
+};
+
+TEST_F(Board, AnAttractStepRepaintsOnlyTheTwoBallsItChanges)
+{
+    QApplication::processEvents();  // the first full painting of the board
+    PaintProbe probe;
+    board().installEventFilter(&probe);
+    auto area = [](int n) {
+        return QRegion(ui::toQRect(layout::kBall[std::size_t(n - 1)])) +
+               QRegion(ui::toQRect(layout::kReflection[std::size_t(n - 1)]));
+    };
+    for (int step = 1; step <= 40; ++step) {  // through the fastest pace
+        probe.painted = {};
+        probe.events = 0;
+        advance(controller().attract().interval());
+        QApplication::processEvents();
+        const int lit = (step - 1) % 4 + 1;
+        const int before = step == 1 ? 1 : (step - 2) % 4 + 1;
+        ASSERT_TRUE(bright(lit)) << "step " << step;
+        ASSERT_GT(probe.events, 0) << "the board repaints under the balls that changed, step " << step;
+        const QRegion allowed = area(lit) + area(before);
+        EXPECT_TRUE((probe.painted - allowed).isEmpty())
+            << "step " << step << " repainted " << probe.painted.boundingRect().x() << ","
+            << probe.painted.boundingRect().y() << " " << probe.painted.boundingRect().width() << "x"
+            << probe.painted.boundingRect().height();
+    }
+}
+
+TEST_F(Board, APressWhereALitBallShowsFallsOnTheBareBoard)
+{
+    pressBall(2);  // before the first START every ball is disabled
+    EXPECT_TRUE(p.sound.played.empty());
+    p.random.pushBalls({2});
+    startGame();
+    advance(1400);
+    ASSERT_TRUE(bright(2));  // lit from the playback until its release at 1500 ms
+    pressItem(MenuItem::HighScores);
+    ASSERT_FALSE(panelShown()) << "HI-SCORE is disabled during a game";
+    pressBall(2);
+    EXPECT_EQ(game().score(1), 0);
+    EXPECT_EQ(p.sound.played.size(), 1u);
+    advance(100);
+    pressBall(2);  // at rest now: one press, one sound, ten points
+    EXPECT_EQ(game().score(1), 10);
+    EXPECT_EQ(p.sound.played.size(), 2u);
+}
+
+// The sound device is held from START to the game's end, however it ends.
+TEST_F(Board, TheSoundIsHeldForTheGameFromStartToEveryKindOfEnd)
+{
+    struct Case {
+        const char* name;
+        std::string presses;
+        bool abort;  // the mode button in the player's turn instead of a last press
+    };
+    for (const Case& c : {Case{"missed", "w", false}, Case{"name asked", "rrw", false}, Case{"aborted", "r", true}}) {
+        p.random.pushBalls({1});
+        startGame();
+        EXPECT_TRUE(p.sound.inPlay) << c.name << ": not held from START, a second before the first ball sounds";
+        for (char k : c.presses) {
+            untilPressable();
+            EXPECT_TRUE(p.sound.inPlay) << c.name << ": let go while the player thinks";
+            pressBall(k == 'r' ? 1 : 2);
+        }
+        if (c.abort) {
+            untilPressable();
+            pressItem(MenuItem::Mode);
+        }
+        EXPECT_FALSE(p.sound.inPlay) << c.name << ": still held after the game";
+        if (board().namePromptShown()) {
+            key(Qt::Key_Return);
+            pressItem(MenuItem::HighScores);  // the panel that opened with the entry goes again
+        }
+    }
 }
 
 }  // namespace
