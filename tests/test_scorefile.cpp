@@ -1,12 +1,20 @@
 // The score file reader and writer, the Windows-1252 mapping and the ranking.
 #include "scores/scorefile.h"
 
+#include "core/highscoretable.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using namespace scores;
+using core::defaultTable;
+using core::HighScoreRow;
+using core::HighScoreTable;
+using core::insertPosition;
+using core::insertRow;
+using core::kHighScoreRows;
 
 namespace {
 
@@ -22,23 +30,23 @@ QByteArray fileOf(const std::vector<std::pair<std::string, int>>& rows, const ch
 QByteArray tenRows(const char* eol = "\r\n")
 {
     std::vector<std::pair<std::string, int>> rows;
-    for (int i = 0; i < kRows; ++i)
+    for (int i = 0; i < kHighScoreRows; ++i)
         rows.emplace_back("P" + std::to_string(i), 100 - i);
     return fileOf(rows, eol);
 }
 
-std::array<qint16, kRows> scoresOf(const Table& table)
+std::array<qint16, kHighScoreRows> scoresOf(const HighScoreTable& table)
 {
-    std::array<qint16, kRows> scores{};
+    std::array<qint16, kHighScoreRows> scores{};
     for (std::size_t i = 0; i < scores.size(); ++i)
         scores[i] = table[i].score;
     return scores;
 }
 
-Table allA50()
+HighScoreTable allA50()
 {
-    Table table;
-    table.fill(Row{QStringLiteral("A"), 50});
+    HighScoreTable table;
+    table.fill(HighScoreRow{QStringLiteral("A"), 50});
     return table;
 }
 
@@ -46,8 +54,8 @@ Table allA50()
 
 TEST(ScoreFileDefaults, RanksAndNoticeFitTheFormat)
 {
-    const Table& t = defaultTable();
-    const std::array<qint16, kRows> expected = {200, 180, 160, 140, 120, 100, 80, 60, 40, 20};
+    const HighScoreTable& t = defaultTable();
+    const std::array<qint16, kHighScoreRows> expected = {200, 180, 160, 140, 120, 100, 80, 60, 40, 20};
     EXPECT_EQ(scoresOf(t), expected);
     EXPECT_EQ(t[0].name, QStringLiteral("Rivuze vavovuvezuriz"));
     EXPECT_EQ(t[5].name, QStringLiteral("Have fun !"));
@@ -77,7 +85,7 @@ TEST(ScoreFileWriter, DefaultTableIsByteExact)
 
 TEST(ScoreFileWriter, NegativeScoresAndLimitsArePlainDecimal)
 {
-    Table t = defaultTable();
+    HighScoreTable t = defaultTable();
     t[0] = {QStringLiteral("max"), 32767};
     t[9] = {QStringLiteral("min"), -32768};
     t[8] = {QStringLiteral("zero"), 0};
@@ -89,7 +97,7 @@ TEST(ScoreFileWriter, NegativeScoresAndLimitsArePlainDecimal)
 
 TEST(ScoreFileWriter, DoubleQuoteInNameIsWrittenAsApostrophe)
 {
-    Table t = defaultTable();
+    HighScoreTable t = defaultTable();
     t[2].name = QStringLiteral("say \"hi\"");
     const QByteArray bytes = writeScoreFile(t);
     EXPECT_TRUE(bytes.contains("\"say 'hi'\",160\r\n")) << bytes.constData();
@@ -101,7 +109,7 @@ TEST(ScoreFileWriter, DoubleQuoteInNameIsWrittenAsApostrophe)
 
 TEST(ScoreFileRoundTrip, AwkwardNamesSurvive)
 {
-    Table t = defaultTable();
+    HighScoreTable t = defaultTable();
     t[0].name = QStringLiteral("a, b,, c,");
     t[1].name = QString();
     t[2].name = QStringLiteral("Zoë Müller");
@@ -115,7 +123,7 @@ TEST(ScoreFileRoundTrip, AwkwardNamesSurvive)
 
 TEST(ScoreFileRoundTrip, CharactersOutsideCp1252BecomeQuestionMarks)
 {
-    Table t = defaultTable();
+    HighScoreTable t = defaultTable();
     t[0].name = QStringLiteral("日本");
     t[1].name = QString::fromUtf8("x\xF0\x9F\x98\x80y");  // one character beyond the BMP
     const QByteArray bytes = writeScoreFile(t);
@@ -210,7 +218,7 @@ TEST(ScoreFileReader, SavedBackInPlainForm)
     bytes.replace("\"P3\",97", "  \"P3\",  0097");
     const auto t = readScoreFile(bytes);
     ASSERT_TRUE(t);
-    EXPECT_EQ((*t)[3], (Row{QStringLiteral("P3"), 97}));
+    EXPECT_EQ((*t)[3], (HighScoreRow{QStringLiteral("P3"), 97}));
     EXPECT_EQ(writeScoreFile(*t), tenRows());
 }
 
@@ -257,9 +265,9 @@ TEST(Ranking, InsertPosition)
     const auto sameScores = scoresOf(allA50());
     struct Case {
         const char* what;
-        std::array<qint16, kRows> scores;
-        qint16 curscore;
-        std::optional<int> inspos;
+        std::array<qint16, kHighScoreRows> scores;
+        qint16 score;
+        std::optional<int> position;
     };
     const Case cases[] = {
         {"equal to rank 10 goes above it", defaults, 20, 9},
@@ -276,52 +284,52 @@ TEST(Ranking, InsertPosition)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(insertPosition(c.scores, c.curscore), c.inspos);
+        EXPECT_EQ(insertPosition(c.scores, c.score), c.position);
     }
 }
 
 TEST(Ranking, InsertRowShiftsDownAndDropsRank10)
 {
-    const Table& d = defaultTable();
-    const Row me{QStringLiteral("me"), 20};
+    const HighScoreTable& d = defaultTable();
+    const HighScoreRow me{QStringLiteral("me"), 20};
 
-    const Table at9 = insertRow(d, 9, me);
+    const HighScoreTable at9 = insertRow(d, 9, me);
     for (std::size_t i = 0; i < 9; ++i)
         EXPECT_EQ(at9[i], d[i]) << i;
     EXPECT_EQ(at9[9], me);  // the old ("Rivuze vavovuvezuriz", 20) is gone
 
-    const Table at0 = insertRow(d, 0, {QStringLiteral("top"), 200});
-    EXPECT_EQ(at0[0], (Row{QStringLiteral("top"), 200}));
-    for (std::size_t i = 1; i < kRows; ++i)
+    const HighScoreTable at0 = insertRow(d, 0, {QStringLiteral("top"), 200});
+    EXPECT_EQ(at0[0], (HighScoreRow{QStringLiteral("top"), 200}));
+    for (std::size_t i = 1; i < kHighScoreRows; ++i)
         EXPECT_EQ(at0[i], d[i - 1]) << i;
 
-    const Table at3 = insertRow(d, 3, {QStringLiteral("mid"), 150});
+    const HighScoreTable at3 = insertRow(d, 3, {QStringLiteral("mid"), 150});
     EXPECT_EQ(at3[2], d[2]);
     EXPECT_EQ(at3[3].name, QStringLiteral("mid"));
     EXPECT_EQ(at3[4], d[3]);
     EXPECT_EQ(at3[9], d[8]);
 
     EXPECT_EQ(insertRow(d, -1, me), d);
-    EXPECT_EQ(insertRow(d, kRows, me), d);
+    EXPECT_EQ(insertRow(d, kHighScoreRows, me), d);
 }
 
 TEST(Ranking, TenEqualRowsFromAFile)
 {
-    const auto file = readScoreFile(QByteArray("\"A\",50\r\n").repeated(kRows));
+    const auto file = readScoreFile(QByteArray("\"A\",50\r\n").repeated(kHighScoreRows));
     ASSERT_TRUE(file);
-    const auto inspos = insertPosition(scoresOf(*file), 50);
-    ASSERT_EQ(inspos, 0);
-    const Table after = insertRow(*file, *inspos, {QStringLiteral("new"), 50});
-    EXPECT_EQ(after[0], (Row{QStringLiteral("new"), 50}));
-    for (std::size_t i = 1; i < kRows; ++i)
-        EXPECT_EQ(after[i], (Row{QStringLiteral("A"), 50})) << i;
+    const auto position = insertPosition(scoresOf(*file), 50);
+    ASSERT_EQ(position, 0);
+    const HighScoreTable after = insertRow(*file, *position, {QStringLiteral("new"), 50});
+    EXPECT_EQ(after[0], (HighScoreRow{QStringLiteral("new"), 50}));
+    for (std::size_t i = 1; i < kHighScoreRows; ++i)
+        EXPECT_EQ(after[i], (HighScoreRow{QStringLiteral("A"), 50})) << i;
     EXPECT_EQ(writeScoreFile(after),
-              "\"new\",50\r\n" + QByteArray("\"A\",50\r\n").repeated(kRows - 1));
+              "\"new\",50\r\n" + QByteArray("\"A\",50\r\n").repeated(kHighScoreRows - 1));
 }
 
-TEST(SanitizeName, QuotesBecomeApostrophes)
+TEST(StorableName, QuotesBecomeApostrophes)
 {
-    EXPECT_EQ(sanitizeName(QStringLiteral("\"Ace\" O\"Neil")), QStringLiteral("'Ace' O'Neil"));
-    EXPECT_EQ(sanitizeName(QString()), QString());
-    EXPECT_EQ(sanitizeName(QStringLiteral("a, b")), QStringLiteral("a, b"));
+    EXPECT_EQ(core::storableName(QStringLiteral("\"Ace\" O\"Neil")), QStringLiteral("'Ace' O'Neil"));
+    EXPECT_EQ(core::storableName(QString()), QString());
+    EXPECT_EQ(core::storableName(QStringLiteral("a, b")), QStringLiteral("a, b"));
 }
