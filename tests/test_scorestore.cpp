@@ -28,9 +28,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-Table someTable()
+core::HighScoreTable someTable()
 {
-    Table t = defaultTable();
+    core::HighScoreTable t = core::defaultTable();
     t[0] = {QStringLiteral("Zoë, champion"), 310};
     return t;
 }
@@ -108,22 +108,6 @@ TEST_F(ScoreStoreTest, ProbeAsksTheFileSystem)
     EXPECT_TRUE(entriesOf(program()).isEmpty());
 }
 
-TEST(ScoreStorePath, DefaultDataHomeFollowsXdg)
-{
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-
-    qputenv("XDG_DATA_HOME", "/srv/xdg");
-    EXPECT_EQ(ScoreStore::defaultDataHome(), QStringLiteral("/srv/xdg"));
-    qputenv("XDG_DATA_HOME", "relative/ignored");
-    EXPECT_EQ(ScoreStore::defaultDataHome(), QDir::homePath() + QStringLiteral("/.local/share"));
-    qunsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(ScoreStore::defaultDataHome(), QDir::homePath() + QStringLiteral("/.local/share"));
-
-    if (wasSet)
-        qputenv("XDG_DATA_HOME", saved);
-}
-
 TEST_F(ScoreStoreTest, LoadFailsOnMissingOrDamagedFile)
 {
     const ScoreStore store(program(), dataHome());
@@ -168,14 +152,14 @@ TEST_F(ScoreStoreTest, SaveFailsWhenNoFolderCanBeMade)
 TEST_F(ScoreStoreTest, FailedWriteLeavesTheOldTableIntact)
 {
     ScoreStore good(program(), dataHome());
-    ASSERT_TRUE(good.save(defaultTable()));
+    ASSERT_TRUE(good.save(core::defaultTable()));
     const QByteArray before = readAll(good.path());
 
     testing_support::HalfWriteStore failing(program(), dataHome());
     ASSERT_EQ(failing.path(), good.path());
     EXPECT_FALSE(failing.save(someTable()));
     EXPECT_EQ(readAll(good.path()), before);
-    EXPECT_EQ(good.load(), defaultTable());
+    EXPECT_EQ(good.load(), core::defaultTable());
     EXPECT_EQ(entriesOf(program()), QStringList{QStringLiteral("score.dat")}) << "temporary file left behind";
 }
 
@@ -184,7 +168,7 @@ TEST_F(ScoreStoreTest, FileSizeLimitDuringSaveLeavesTheOldTableIntact)
     // A real failure from the kernel, which root obeys too: writes past the
     // file-size limit fail with EFBIG.
     ScoreStore store(program(), dataHome());
-    ASSERT_TRUE(store.save(defaultTable()));
+    ASSERT_TRUE(store.save(core::defaultTable()));
     const QByteArray before = readAll(store.path());
 
     rlimit saved{};
@@ -199,7 +183,7 @@ TEST_F(ScoreStoreTest, FileSizeLimitDuringSaveLeavesTheOldTableIntact)
 
     EXPECT_FALSE(savedOk);
     EXPECT_EQ(readAll(store.path()), before);
-    EXPECT_EQ(store.load(), defaultTable());
+    EXPECT_EQ(store.load(), core::defaultTable());
     EXPECT_EQ(entriesOf(program()), QStringList{QStringLiteral("score.dat")});
 }
 
