@@ -53,14 +53,14 @@ TEST(Art, EveryPictureLoadsAtItsSize)
         {"ball3", kBall[2].w, kBall[2].h}, {"ball4", kBall[3].w, kBall[3].h},
         {"ball1mask", kBall[0].w, kBall[0].h}, {"ball2mask", kBall[1].w, kBall[1].h},
         {"ball3mask", kBall[2].w, kBall[2].h}, {"ball4mask", kBall[3].w, kBall[3].h},
-        {"reflet1", kReflection[0].w, kReflection[0].h}, {"reflet2", kReflection[1].w, kReflection[1].h},
-        {"reflet3", kReflection[2].w, kReflection[2].h}, {"reflet4", kReflection[3].w, kReflection[3].h},
-        {"playlit", 90, 26}, {"hiscorelit", 89, 28}, {"quitlit", 88, 28}, {"aboutlit", 39, 39}, {"minlit", 25, 26},
-        {"onenorm", 90, 27}, {"onelit", 90, 27}, {"twonorm", 90, 27}, {"twolit", 90, 27},
+        {"reflection1", kReflection[0].w, kReflection[0].h}, {"reflection2", kReflection[1].w, kReflection[1].h},
+        {"reflection3", kReflection[2].w, kReflection[2].h}, {"reflection4", kReflection[3].w, kReflection[3].h},
+        {"start-lit", 90, 26}, {"highscores-lit", 89, 28}, {"exit-lit", 88, 28}, {"about-lit", 39, 39}, {"minimise-lit", 25, 26},
+        {"oneplayer", 90, 27}, {"oneplayer-lit", 90, 27}, {"twoplayers", 90, 27}, {"twoplayers-lit", 90, 27},
         {"icon", kIconWidth, kIconHeight}, {"icon48", 48, 48}, {"icon64", 64, 64}, {"icon128", 128, 128},
         {"icon256", 256, 256},
-        {"about", kEnvAbout.w, kEnvAbout.h}, {"scoretable", kScorePictureWidth, kScorePictureHeight},
-        {"splash", kIntro.w, kIntro.h}, {"endpage", kEndPageWidth, kEndPageHeight},
+        {"aboutpanel", kAboutPanel.w, kAboutPanel.h}, {"highscorepanel", kHighScorePictureWidth, kHighScorePictureHeight},
+        {"splash", kSplash.w, kSplash.h}, {"exitpage", kExitPageWidth, kExitPageHeight},
         {"linkcursor", kCursorSize, kCursorSize},
     };
     for (const Size& s : sizes) {
@@ -124,18 +124,18 @@ TEST(Art, ReflectionsAreDimmerCopiesOfTheGem)
     for (int i = 0; i < layout::kBallCount; ++i) {
         SCOPED_TRACE(i + 1);
         const auto& r = layout::kReflection[static_cast<size_t>(i)];
-        const QImage reflet = rgb32(("reflet" + QByteArray::number(i + 1)).constData());
+        const QImage reflection = rgb32(("reflection" + QByteArray::number(i + 1)).constData());
         const QImage board = boardAt(r);
-        ASSERT_EQ(reflet.size(), board.size());
+        ASSERT_EQ(reflection.size(), board.size());
         int same = 0, brighter = 0;
         for (int y = 0; y < board.height(); ++y)
             for (int x = 0; x < board.width(); ++x) {
-                same += reflet.pixel(x, y) == board.pixel(x, y);
-                brighter += qGray(reflet.pixel(x, y)) > qGray(board.pixel(x, y)) + 1;
+                same += reflection.pixel(x, y) == board.pixel(x, y);
+                brighter += qGray(reflection.pixel(x, y)) > qGray(board.pixel(x, y)) + 1;
             }
         EXPECT_GT(same, 0) << "the gem around the reflection matches the board";
         EXPECT_EQ(brighter, 0);
-        EXPECT_LT(meanLuma(reflet), meanLuma(board) - 5.0);
+        EXPECT_LT(meanLuma(reflection), meanLuma(board) - 5.0);
     }
 }
 
@@ -145,9 +145,9 @@ TEST(Art, LitImagesAreBrighterCopiesOfTheirButtons)
         const char* name;
         layout::Rect at;
     };
-    const Lit lits[] = {{"playlit", layout::kStartLit},     {"hiscorelit", layout::kHighScoresLit},
-                        {"quitlit", layout::kExitLit},     {"aboutlit", layout::kAboutLit},
-                        {"minlit", layout::kMinimiseLit},       {"twolit", layout::kModeButton}};
+    const Lit lits[] = {{"start-lit", layout::kStartLit},     {"highscores-lit", layout::kHighScoresLit},
+                        {"exit-lit", layout::kExitLit},     {"about-lit", layout::kAboutLit},
+                        {"minimise-lit", layout::kMinimiseLit},       {"twoplayers-lit", layout::kModeButton}};
     for (const Lit& l : lits) {
         const QImage lit = rgb32(l.name);
         const QImage board = boardAt(l.at);
@@ -158,11 +158,11 @@ TEST(Art, LitImagesAreBrighterCopiesOfTheirButtons)
 
 TEST(Art, ModePicturesMatchTheBoardAndEachOther)
 {
-    EXPECT_EQ(rgb32("twonorm"), boardAt(layout::kTwoPlayersButton));
-    EXPECT_NE(rgb32("onenorm"), rgb32("twonorm"));
-    EXPECT_GT(meanLuma(rgb32("onelit")), meanLuma(rgb32("onenorm")) + 10.0);
+    EXPECT_EQ(rgb32("twoplayers"), boardAt(layout::kTwoPlayersButton));
+    EXPECT_NE(rgb32("oneplayer"), rgb32("twoplayers"));
+    EXPECT_GT(meanLuma(rgb32("oneplayer-lit")), meanLuma(rgb32("oneplayer")) + 10.0);
     // The normal and lit looks share the frame around the face, so swapping them does not jump.
-    const QImage one = rgb32("onenorm"), oneLit = rgb32("onelit");
+    const QImage one = rgb32("oneplayer"), oneLit = rgb32("oneplayer-lit");
     EXPECT_EQ(one.pixel(0, 0), oneLit.pixel(0, 0));
     EXPECT_EQ(one.pixel(89, 26), oneLit.pixel(89, 26));
 }
