@@ -1,10 +1,10 @@
 // The board's typefaces: the faces the program asks for are the ones it gets, and every text fits
 // the place the layout gives it, so the board looks the same and whole on every machine.
-#include "board/main1.h"
-#include "scores/scoretable.h"
-#include "shell/controls.h"
-#include "shell/endpage.h"
+#include "core/texts.h"
 #include "tests/fixture.h"
+#include "ui/exitpage.h"
+#include "ui/highscorepanel.h"
+#include "ui/widgets.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -25,10 +25,10 @@ TEST(Fonts, EachFaceIsTheOneAskedFor)
         bool bold;
     };
     const Case cases[] = {
-        {"comic", shell::comicFont(9), QStringLiteral("Comic Neue"), false},
-        {"comic bold", shell::comicFont(12, true), QStringLiteral("Comic Neue"), true},
-        {"sans", shell::sansFont(8), QStringLiteral("DejaVu Sans"), false},
-        {"sans bold", shell::sansFont(8, true), QStringLiteral("DejaVu Sans"), true},
+        {"comic", ui::comicFont(9), QStringLiteral("Comic Neue"), false},
+        {"comic bold", ui::comicFont(12, true), QStringLiteral("Comic Neue"), true},
+        {"sans", ui::sansFont(8), QStringLiteral("DejaVu Sans"), false},
+        {"sans bold", ui::sansFont(8, true), QStringLiteral("DejaVu Sans"), true},
     };
     for (const Case& c : cases) {
         const QFontInfo info(c.font);
@@ -75,55 +75,50 @@ class FontsOnBoard : public testing_support::BoardTest {};
 TEST_F(FontsOnBoard, LoadTextsFitTheirPlaces)
 {
     expectAllFit(board(), "board");
-    expectAllFit(board().scoretable(), "high-score panel, default rows");
+    expectAllFit(panel(), "high-score panel, default rows");
 
-    const QLineEdit* box = board().scoreget;
+    const QLineEdit* box = board().findChild<QLineEdit*>(QStringLiteral("nameBox"));
+    ASSERT_NE(box, nullptr);
     const int textWidth = QFontMetrics(box->font()).horizontalAdvance(box->text());
     EXPECT_LE(textWidth + 4, box->width()) << "name box \"" << box->text().toStdString() << "\"";
 }
 
 TEST_F(FontsOnBoard, EveryMessageAndResultFitsItsLine)
 {
+    namespace texts = core::texts;
+    const QLabel* statusLine = board().findChild<QLabel*>(QStringLiteral("statusLine"));
+    ASSERT_NE(statusLine, nullptr);
     // The status line's messages, longest ones included.
-    const QStringList messages = {
-        "> Waiting ....",
-        "> Waiting....",
-        "> Waiting  ....",
-        "> Tessala throw ...",
-        "> Player 1 , Your turn ....",
-        "> Player 2 , Your turn ....",
-        "> 2P Mode",
-        "> 1P Mode",
-        "> Let's see the Hi-scores...",
-        "> So what , you like my text ?" "?!...",
-        "> Eh you , don't click anywhere...",
-        "> Well done ! Player 1 , enter your name ....",
-        "> Good work ! Player 2 , enter your name ....",
-        "> Sorry , you missed one ....",
-    };
-    for (const QString& m : messages) {
-        board().ENVstatuslabel->setText(m);
-        EXPECT_EQ(overflow(board().ENVstatuslabel), QString());
+    for (const QString& m : {texts::kWaitingAfterPress, texts::kWaitingAfterMenu, texts::kWaitingAfterEntry,
+                             texts::kThrowing, texts::kPlayer1Turn, texts::kPlayer2Turn, texts::kTwoPlayerMode,
+                             texts::kOnePlayerMode, texts::kShowingHighScores, texts::kStatusLineClicked,
+                             texts::kScoreBoxClicked, texts::kPlayer1EnterName, texts::kPlayer2EnterName,
+                             texts::kMissed}) {
+        board().showStatus(m);
+        ASSERT_EQ(statusLine->text(), m);
+        EXPECT_EQ(overflow(statusLine), QString());
     }
-    for (const QString& r : {QStringLiteral("Player 1 wins the game !"), QStringLiteral("Player 2 is the winner !"),
-                             QStringLiteral("Well , we have a deuce...")}) {
-        board().winn->setText(r);
-        EXPECT_EQ(overflow(board().winn), QString());
+    // The two-player results under the board, and the widest score a player can reach: every
+    // label of the board must still fit.
+    for (const QString& r : {texts::kPlayer1Wins, texts::kPlayer2Wins, texts::kDraw}) {
+        board().showResult(r, true);
+        ASSERT_EQ(board().resultText(), r);
+        expectAllFit(board(), "board with a result");
     }
-    // The widest score a player can reach.
-    for (shell::Label* score : board().scorelabel) {
-        score->setText(QStringLiteral("32767"));
-        EXPECT_EQ(overflow(score), QString());
-    }
+    board().showScore(1, 32767);
+    board().showScore(2, 32767);
+    ASSERT_EQ(board().scoreText(1), QStringLiteral("32767"));
+    expectAllFit(board(), "board with the highest scores");
 }
 
 TEST(FontsOnExitPage, TextsFitTheirPlaces)
 {
-    testing_support::Platform p;
-    endpage page(p.services);
+    ui::ExitPage page;
     page.show();
     expectAllFit(page, "exit page");
-    const QPushButton* quit = page.Command2;
+    const QPushButton* quit = page.findChild<QPushButton*>();
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->text(), core::texts::kQuitButton);
     EXPECT_LE(QFontMetrics(quit->font()).horizontalAdvance(quit->text()) + 8, quit->width());
 }
 
