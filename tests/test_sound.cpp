@@ -1,7 +1,7 @@
 // The mixer behind the sound facility on SDL's dummy driver: the device is let go after a few
 // seconds of silence out of play, kept through a game, and taken again for the next sound.
-#include "shell/sound.h"
-#include "shell/timer.h"
+#include "core/clock.h"
+#include "platform/linux/sdlsound.h"
 
 #include <SDL_mixer.h>
 
@@ -16,8 +16,8 @@
 
 namespace {
 
-using shell::kReleaseAfterMs;
-using shell::soundDeviceOpen;
+using platform::kReleaseAfterMs;
+using platform::soundDeviceOpen;
 
 // A quarter second of a 440 Hz square wave, 16-bit mono.
 QByteArray tinyWav()
@@ -53,14 +53,14 @@ protected:
     // sound just started is still far from its end).
     static bool sounding() { return Mix_Playing(0) != 0; }
 
-    shell::VirtualClock clock;
+    core::VirtualClock clock;
     QTemporaryDir dir;
     QString wav = dir.filePath(QStringLiteral("1.dat"));
 };
 
 TEST_F(SoundDevice, OutOfPlayTheDeviceGoesAfterSilenceAndComesBackForTheNextSound)
 {
-    auto sound = shell::openSound(clock);
+    auto sound = platform::openSound(clock);
     ASSERT_TRUE(soundDeviceOpen());
     sound->play(wav);
     EXPECT_TRUE(sounding());
@@ -88,7 +88,7 @@ TEST_F(SoundDevice, OutOfPlayTheDeviceGoesAfterSilenceAndComesBackForTheNextSoun
 
 TEST_F(SoundDevice, AGameKeepsTheDeviceHoweverLongThePlayerThinks)
 {
-    auto sound = shell::openSound(clock);
+    auto sound = platform::openSound(clock);
     clock.advance(kReleaseAfterMs);
     ASSERT_FALSE(soundDeviceOpen());
 
@@ -113,7 +113,7 @@ void takeNote(const char* text) { notes.emplace_back(text); }
 TEST_F(SoundDevice, ADeviceGoneWhileReleasedGivesWayToSilenceWithOneNote)
 {
     notes.clear();
-    auto sound = shell::openSound(clock, takeNote);
+    auto sound = platform::openSound(clock, takeNote);
     ASSERT_TRUE(notes.empty());
     clock.advance(kReleaseAfterMs);
     ASSERT_FALSE(soundDeviceOpen());
@@ -132,7 +132,7 @@ TEST_F(SoundDevice, ADeviceGoneWhileReleasedGivesWayToSilenceWithOneNote)
 TEST_F(SoundDevice, ReleasedWhenTheSoundIsDestroyed)
 {
     {
-        auto sound = shell::openSound(clock);
+        auto sound = platform::openSound(clock);
         sound->setInPlay(true);
         ASSERT_TRUE(soundDeviceOpen());
     }
