@@ -2,10 +2,10 @@
 // that brings the desktop back; the mode timings; and XRandR itself on a private Xvfb when there is one.
 #include "tests/fixture.h"
 
+#include "platform/linux/displayguard.h"
+#include "platform/linux/xrandrdisplay.h"
+#include "ui/highscorepanel.h"
 #include "ui/layout.h"
-#include "scores/scoretable.h"
-#include "shell/displayguard.h"
-#include "shell/xrandrdisplay.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using testing_support::BoardTest;
+using ui::MenuItem;
 
 namespace {
 
@@ -28,35 +29,26 @@ const QSize kBoard{layout::kBoardWidth, layout::kBoardHeight};
 class DisplayMode : public BoardTest {
 protected:
     const std::vector<QSize>& switches() const { return p.display.switches; }
-    void minimise() { click(board().minlit); }
+    void minimise() { pressItem(MenuItem::Minimise); }
     void restore() { board().showNormal(); }
-    void pressHiscore()
-    {
-        const QPoint item = board().hiscore->geometry().center();
-        moveBoardAt(item + QPoint(0, 1));  // a move to where the pointer already is gets dropped
-        moveBoardAt(item);
-        pressBoardAt(item);
-    }
-    bool panelShown() { return board().loadedScoretable() && !board().loadedScoretable()->isHidden(); }
+    bool attractRuns() { return controller().attract().running(); }
 };
 
 TEST_F(DisplayMode, LoadSavesTheDesktopSizeAndSwitchesAndTheFirstShowSwitchesAgain)
 {
-    EXPECT_EQ(p.displayModule.savedwidth(), 1024);
-    EXPECT_EQ(p.displayModule.savedheight(), 768);
-    EXPECT_EQ(p.display.listed, 1);
+    EXPECT_EQ(p.displayMode.desktopSize(), kDesktop);
     EXPECT_EQ(switches(), (std::vector<QSize>{kBoard, kBoard})) << "the load, then the first showing";
     EXPECT_EQ(p.display.size, kBoard);
 }
 
 TEST_F(DisplayMode, MinimiseRestoresTheDesktopAndRestoringSwitchesBackWhileTheTimersRun)
 {
-    ASSERT_FALSE(board().minlit->isHidden()) << "the minimise button is lit from the load";
+    ASSERT_TRUE(board().menuItemLit(MenuItem::Minimise)) << "the minimise button is lit from the load";
     p.display.switches.clear();
     minimise();
     EXPECT_TRUE(board().isMinimized());
     EXPECT_EQ(switches(), std::vector<QSize>{kDesktop});
-    EXPECT_TRUE(board().anim->isEnabled()) << "the attract animation keeps running";
+    EXPECT_TRUE(attractRuns()) << "the attract animation keeps running";
 
     restore();
     EXPECT_FALSE(board().isMinimized());
@@ -77,34 +69,34 @@ TEST_F(DisplayMode, MinimiseDuringAGameKeepsThePlaybackGoing)
     advance(1000);
     ASSERT_EQ(p.sound.played.size(), sounds + 1) << "the sequence goes on while minimised";
     EXPECT_EQ(p.sound.played.back().path, p.services.dataFile(QStringLiteral("2.dat")));
-    EXPECT_TRUE(game().yourturn);
+    EXPECT_EQ(game().phase(), core::Phase::Input);
     restore();
     EXPECT_EQ(p.display.size, kBoard);
 }
 
 TEST_F(DisplayMode, MinimiseHidesTheOpenPanelWhichStaysHiddenAndLeavesTheMenuAsThePanelSetIt)
 {
-    pressHiscore();
+    pressItem(MenuItem::HighScores);
     ASSERT_TRUE(panelShown());
-    ASSERT_FALSE(board().playlit->isEnabled());
-    ASSERT_FALSE(board().anim->isEnabled());
+    ASSERT_FALSE(board().menuItemEnabled(MenuItem::Start));
+    ASSERT_FALSE(attractRuns());
 
     minimise();
     EXPECT_FALSE(panelShown());
     EXPECT_TRUE(board().isMinimized());
     restore();
     EXPECT_FALSE(panelShown()) << "restoring does not bring the panel back";
-    EXPECT_FALSE(board().playlit->isEnabled());
-    EXPECT_FALSE(board().aboutlit->isEnabled());
-    EXPECT_FALSE(board().anim->isEnabled()) << "the attract animation stays stopped";
+    EXPECT_FALSE(board().menuItemEnabled(MenuItem::Start));
+    EXPECT_FALSE(board().menuItemEnabled(MenuItem::About));
+    EXPECT_FALSE(attractRuns()) << "the attract animation stays stopped";
 }
 
 TEST_F(DisplayMode, MinimiseBeforeThePanelWasUsedLoadsItHiddenWithItsMessage)
 {
-    ASSERT_EQ(board().loadedScoretable(), nullptr);
+    ASSERT_EQ(loadedPanel(), nullptr);
     minimise();  // the program folder has no score.dat
-    ASSERT_NE(board().loadedScoretable(), nullptr);
-    EXPECT_TRUE(board().loadedScoretable()->isHidden());
+    ASSERT_NE(loadedPanel(), nullptr);
+    EXPECT_TRUE(loadedPanel()->isHidden());
     EXPECT_EQ(p.messages.shown.size(), 1U) << "the panel's load reports the missing score file";
     EXPECT_TRUE(board().isMinimized());
     EXPECT_EQ(p.display.size, kDesktop);
@@ -118,7 +110,7 @@ TEST_F(DisplayMode, TheSizeSavedAtLoadOutlivesAChangeTheUserMadeWhileMinimised)
     EXPECT_EQ(p.display.size, kBoard);
     minimise();
     EXPECT_EQ(p.display.size, kDesktop);
-    EXPECT_EQ(p.displayModule.savedwidth(), 1024);
+    EXPECT_EQ(p.displayMode.desktopSize(), kDesktop);
 }
 
 class DesktopAtBoardSize : public DisplayMode {
@@ -135,8 +127,7 @@ TEST_F(DesktopAtBoardSize, EverySwitchKeepsTheSameSize)
     minimise();
     restore();
     minimise();
-    EXPECT_EQ(p.displayModule.savedwidth(), 800);
-    EXPECT_EQ(p.displayModule.savedheight(), 600);
+    EXPECT_EQ(p.displayMode.desktopSize(), kBoard);
     ASSERT_EQ(switches().size(), 5U);
     for (const QSize& s : switches())
         EXPECT_EQ(s, kBoard);
@@ -148,7 +139,7 @@ struct DisplayLog {
     std::vector<QSize> switches;
 };
 
-class LoggedDisplay final : public shell::Display {
+class LoggedDisplay final : public platform::Display {
 public:
     explicit LoggedDisplay(DisplayLog& log) : log_(log) {}
     QSize screenSize() override { return log_.size; }
@@ -163,10 +154,10 @@ private:
     DisplayLog& log_;
 };
 
-std::unique_ptr<shell::DisplayGuard> guardOn(DisplayLog& log, const QString& watcher = {},
-                                             shell::DisplayGuard::Ender ender = [](int) {})
+std::unique_ptr<platform::DisplayGuard> guardOn(DisplayLog& log, const QString& watcher = {},
+                                             platform::DisplayGuard::Ender ender = [](int) {})
 {
-    return std::make_unique<shell::DisplayGuard>(std::make_unique<LoggedDisplay>(log), watcher, std::move(ender));
+    return std::make_unique<platform::DisplayGuard>(std::make_unique<LoggedDisplay>(log), watcher, std::move(ender));
 }
 
 TEST(DisplayGuard, PutsTheDesktopSizeBackWhenItEndsSwitchedAndOnlyThen)
@@ -291,7 +282,7 @@ TEST(DisplayGuard, TheWatcherStartsAtTheFirstSwitchDetachedAndHearsEveryChange)
     EXPECT_EQ(lines[3], "lock 0") << "no file of the program stays open in the watcher";
     EXPECT_EQ(lines.mid(4, 3), (QStringList{"restored", "switched", "restored"}));
     const QByteArray heard = lines.mid(4).join('\n').toUtf8();
-    EXPECT_FALSE(shell::watcherMustRestore(std::string_view(heard.constData(), std::size_t(heard.size()))));
+    EXPECT_FALSE(platform::watcherMustRestore(std::string_view(heard.constData(), std::size_t(heard.size()))));
 }
 
 TEST(DisplayGuard, AMissingWatcherProgramLeavesTheSwitchWorking)
@@ -320,7 +311,7 @@ TEST(WatcherWords, OnlyALastWholeRestoredLineSparesTheRestore)
         {"restoredx\n", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shell::watcherMustRestore(c.heard), c.restore) << c.heard;
+        EXPECT_EQ(platform::watcherMustRestore(c.heard), c.restore) << c.heard;
 }
 
 TEST(ModeTimings, CvtMatchesTheReferenceModeLines)
@@ -337,7 +328,7 @@ TEST(ModeTimings, CvtMatchesTheReferenceModeLines)
         {1920, 1080, 173000000, 2048, 2248, 2576, 1083, 1088, 1120},
     };
     for (const auto& c : cases) {
-        const shell::ModeTimings t = shell::cvtTimings(c.w, c.h);
+        const platform::ModeTimings t = platform::cvtTimings(c.w, c.h);
         SCOPED_TRACE(testing::Message() << c.w << 'x' << c.h);
         EXPECT_EQ(t.dotClock, c.clock);
         EXPECT_EQ(t.width, unsigned(c.w));
@@ -363,7 +354,7 @@ protected:
                 GTEST_SKIP() << "Xvfb cannot be started here";
             // The server takes a moment to listen; open() tries a few times itself.
             for (int i = 0; i < 20 && !screen_ && server_.state() == QProcess::Running; ++i)
-                screen_ = shell::RandrScreen::open(name_.toLatin1().constData());
+                screen_ = platform::RandrScreen::open(name_.toLatin1().constData());
             if (!screen_)
                 stopServer();
         }
@@ -382,16 +373,16 @@ protected:
             server_.waitForFinished(5000);
         }
     }
-    std::unique_ptr<shell::RandrScreen> reopen() { return shell::RandrScreen::open(name_.toLatin1().constData()); }
+    std::unique_ptr<platform::RandrScreen> reopen() { return platform::RandrScreen::open(name_.toLatin1().constData()); }
 
     QString name_;
     QProcess server_;
-    std::unique_ptr<shell::RandrScreen> screen_;
+    std::unique_ptr<platform::RandrScreen> screen_;
 };
 
 TEST_F(RandrOnXvfb, SwitchesThroughAModeOfItsOwnAndBackWithoutLeavingIt)
 {
-    using shell::ScreenSize;
+    using platform::ScreenSize;
     ASSERT_EQ(screen_->size(), (ScreenSize{1024, 768}));
     const std::vector<ScreenSize> before = screen_->sizeList();
     EXPECT_EQ(before, std::vector<ScreenSize>{(ScreenSize{1024, 768})}) << "Xvfb lists only its start size";
@@ -411,9 +402,9 @@ TEST_F(RandrOnXvfb, SwitchesThroughAModeOfItsOwnAndBackWithoutLeavingIt)
 
 TEST_F(RandrOnXvfb, AnotherConnectionPutsBackASwitchThisOneMade)
 {
-    using shell::ScreenSize;
+    using platform::ScreenSize;
     ASSERT_TRUE(screen_->switchTo({800, 600}));
-    std::unique_ptr<shell::RandrScreen> watcher = reopen();
+    std::unique_ptr<platform::RandrScreen> watcher = reopen();
     ASSERT_TRUE(watcher);
     EXPECT_EQ(watcher->size(), (ScreenSize{800, 600}));
     EXPECT_TRUE(watcher->switchTo({1024, 768}));
