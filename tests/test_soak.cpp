@@ -5,15 +5,18 @@
 #include "tests/fixture.h"
 
 #include "scores/scorefile.h"
-#include "scores/scorestore.h"
-#include "scores/scoretable.h"
+#include "ui/highscorepanel.h"
+#include "ui/widgets.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -21,6 +24,7 @@
 #include <string>
 
 using testing_support::BoardTest;
+using ui::MenuItem;
 
 namespace {
 
@@ -36,9 +40,9 @@ Nesting nesting;
 
 // A timer of the virtual clock whose ticks are counted in and out, so that a tick running inside
 // another handler is seen.
-class CountedTimer final : public shell::Timer {
+class CountedTimer final : public core::Timer {
 public:
-    explicit CountedTimer(std::unique_ptr<shell::Timer> inner) : inner_(std::move(inner))
+    explicit CountedTimer(std::unique_ptr<core::Timer> inner) : inner_(std::move(inner))
     {
         inner_->onTick([this] {
             if (nesting.ticks > 0 || nesting.inputs > 0)
@@ -54,13 +58,13 @@ public:
     int interval() const override { return inner_->interval(); }
 
 private:
-    std::unique_ptr<shell::Timer> inner_;
+    std::unique_ptr<core::Timer> inner_;
 };
 
-class CountingClock final : public shell::Clock {
+class CountingClock final : public core::Clock {
 public:
-    explicit CountingClock(shell::VirtualClock& inner) : inner_(inner) {}
-    std::unique_ptr<shell::Timer> makeTimer(int intervalMs) override
+    explicit CountingClock(core::VirtualClock& inner) : inner_(inner) {}
+    std::unique_ptr<core::Timer> makeTimer(int intervalMs) override
     {
         return std::make_unique<CountedTimer>(inner_.makeTimer(intervalMs));
     }
@@ -69,11 +73,11 @@ public:
     void release() override { inner_.release(); }
 
 private:
-    shell::VirtualClock& inner_;
+    core::VirtualClock& inner_;
 };
 
 // Ball draws from a seeded generator: a run is the same every time for one seed.
-class SeededRandom final : public shell::Random {
+class SeededRandom final : public core::RandomSource {
 public:
     explicit SeededRandom(std::uint64_t seed) : engine_(seed) {}
     void reseed() override {}
@@ -82,6 +86,19 @@ public:
 private:
     std::mt19937_64 engine_;
 };
+
+// A widget as a failure report names it: its object name, or its class and place.
+std::string nameOf(const QObject* o)
+{
+    if (!o->objectName().isEmpty())
+        return o->objectName().toStdString();
+    std::string name = o->metaObject()->className();
+    if (o->isWidgetType()) {
+        const QRect g = static_cast<const QWidget*>(o)->geometry();
+        name += " at " + std::to_string(g.x()) + ',' + std::to_string(g.y());
+    }
+    return name;
+}
 
 // Input events that reach a widget while a timer handler runs were delivered from inside it.
 class InputWatch final : public QObject {
@@ -96,7 +113,7 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             if (nesting.ticks > 0)
-                nesting.faults.push_back("an input event reached " + o->objectName().toStdString() + " inside a timer tick");
+                nesting.faults.push_back("an input event reached " + nameOf(o) + " inside a timer tick");
             break;
         default:
             break;
@@ -166,11 +183,11 @@ protected:
             std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007)));
         rng_.seed(seed_);
         draws_ = std::make_unique<SeededRandom>(seed_ + 1);
-        services_ = std::make_unique<shell::Services>(shell::Services{clock_, p.sound, *draws_, p.messages, p.end,
-                                                                      p.display, p.launcher, p.folder.path(),
-                                                                      p.dataHome.path()});
-        board_ = std::make_unique<main1>(*services_, p.displayModule);
-        board_->show();
+        services_ = std::make_unique<platform::Services>(platform::Services{clock_, p.sound, *draws_, p.messages, p.end,
+                                                                            p.display, p.launcher, p.folder.path(),
+                                                                            p.dataHome.path()});
+        controller_ = std::make_unique<app::BoardController>(*services_, p.displayMode, p.makeStore());
+        board().show();
         qApp->installEventFilter(&watch_);
         previousHandler = qInstallMessageHandler(quietRaise);
         // An event loop started while a handler runs is where one handler could run inside another.
@@ -178,19 +195,19 @@ protected:
             if (nesting.watchingLoop)
                 ++nesting.loopSpins;
         });
-        scoreFile_ = scores::ScoreStore(p.folder.path(), p.dataHome.path()).path();
-        // Every control of the board; a press aimed inside one reaches whatever lies on top there.
-        controls_.assign(board_->balls.begin(), board_->balls.end());
-        controls_.insert(controls_.end(), board_->reflets.begin(), board_->reflets.end());
-        for (QWidget* w : {board_->play, board_->playlit, board_->norm, board_->lit, board_->hiscore, board_->hiscorelit,
-                           board_->aboutnorm, board_->aboutlit, board_->minnorm, board_->minlit})
+        // Each ball and its reflection on the gem, found by their places on the board.
+        for (core::Ball b : core::kBalls) {
+            const auto i = static_cast<std::size_t>(core::indexOf(b));
+            ballWidgets_[i] = widgetAt(layout::kBall[i], "ui::BallButton");
+            reflections_[i] = widgetAt(layout::kReflection[i], "ui::Picture");
+            ASSERT_TRUE(ballWidgets_[i] && reflections_[i]) << "ball " << i + 1;
+        }
+        nameBox_ = board().findChild<QLineEdit*>(QStringLiteral("nameBox"));
+        ASSERT_TRUE(nameBox_);
+        // Every widget of the board, the about panel's texts included; a press aimed inside one
+        // reaches whatever lies on top there.
+        for (QWidget* w : board().findChildren<QWidget*>())
             controls_.push_back(w);
-        for (QWidget* w : {board_->ENVstatuslabel, board_->scorelabel[0], board_->scorelabel[1], board_->winn,
-                           board_->cheat, board_->aboutLabel1, board_->aboutLabel2})
-            controls_.push_back(w);
-        controls_.push_back(board_->scoreget);
-        controls_.push_back(board_->Image2);
-        controls_.push_back(board_->envabout);
     }
     void TearDown() override
     {
@@ -200,17 +217,21 @@ protected:
         BoardTest::TearDown();
     }
 
+    QWidget* widgetAt(const layout::Rect& place, const char* className)
+    {
+        for (QWidget* w : board().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->geometry() == ui::toQRect(place) && w->inherits(className))
+                return w;
+        return nullptr;
+    }
+
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
     bool chance(double odds) { return std::bernoulli_distribution(odds)(rng_); }
 
-    scores::scoretable* panel() { return board().loadedScoretable(); }
-    bool prompting() const { return !board_->scoreget->isHidden(); }
-    bool exitItem(QPoint at) const
+    bool prompting() { return board().namePromptShown(); }
+    bool exitItem(QPoint at)
     {
-        for (const layout::Rect& r : {layout::kExitZone, layout::kExitLit})
-            if (r.contains(at.x(), at.y()))
-                return true;
-        return false;
+        return board().menuItemZone(MenuItem::Exit).contains(at) || board().menuItemPlace(MenuItem::Exit).contains(at);
     }
 
     Qt::MouseButton anyButton()
@@ -245,21 +266,21 @@ protected:
     // Whatever lies on top at a point of the board takes the press, as on screen.
     QWidget* topAt(QPoint boardPos)
     {
-        QWidget* w = board_->childAt(boardPos);
-        return w ? w : board_.get();
+        QWidget* w = board().childAt(boardPos);
+        return w ? w : &board();
     }
     void pressBoard(Action& a)
     {
         QWidget* w = topAt(a.at);
-        a.target = w->objectName().toStdString();
-        pressAt(w, w->mapFrom(board_.get(), a.at), a.button, a.mods);
+        a.target = nameOf(w);
+        pressAt(w, w->mapFrom(&board(), a.at), a.button, a.mods);
     }
-    void key(int k, const QString& text)
+    void sendKey(int k, const QString& text)
     {
         QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, text);
-        deliver(board_->scoreget, &down);
+        deliver(nameBox_, &down);
         QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, text);
-        deliver(board_->scoreget, &up);
+        deliver(nameBox_, &up);
     }
 
     Action next()
@@ -274,16 +295,15 @@ protected:
             a.key = keys[pick(10)];
             return a;
         }
-        if (panel() && !panel()->isHidden() && roll < 30) {
+        if (panelShown() && roll < 30) {
             a.kind = Kind::PressPanel;
             a.button = anyButton();
             a.mods = anyModifiers();
-            a.key = pick(2 * scores::kRows + 1);  // a name, a score, or the panel itself
+            a.key = pick(2 * core::kHighScoreRows + 1);  // a name, a score, or the panel itself
             a.at = {pick(layout::kHighScorePanel.w), pick(layout::kHighScorePanel.h)};
             return a;
         }
-        const bool playing = board_->Timer1->isEnabled() || board_->launch->isEnabled() || game().yourturn;
-        if (playing && roll < 63) {
+        if (game().underWay() && roll < 63) {
             a.kind = roll < 55 ? Kind::PressRight : Kind::PressWrong;
             return a;
         }
@@ -296,7 +316,7 @@ protected:
         } else if (roll < 60) {
             a.kind = Kind::PressControl;
             QWidget* w = controls_[static_cast<std::size_t>(pick(static_cast<int>(controls_.size())))];
-            a.at = board_->mapFromGlobal(w->mapToGlobal(QPoint(pick(std::max(1, w->width())), pick(std::max(1, w->height())))));
+            a.at = board().mapFromGlobal(w->mapToGlobal(QPoint(pick(std::max(1, w->width())), pick(std::max(1, w->height())))));
         } else if (roll < 72) {
             a.kind = Kind::PressRight;
         } else if (roll < 88) {
@@ -318,6 +338,15 @@ protected:
         return a;
     }
 
+    // The pointer moves into the item's zone, which lights it, and the press falls on its lit picture.
+    void pressMenuItem(Action& a, MenuItem item)
+    {
+        Action m = act(Kind::Move, board().menuItemZone(item).center());
+        perform(m);
+        a.at = board().menuItemPlace(item).center();
+        pressBoard(a);
+    }
+
     void perform(Action& a)
     {
         switch (a.kind) {
@@ -333,19 +362,18 @@ protected:
         case Kind::PressWrong: {
             // The ball the sequence wants next, so that games grow long enough to reach the table,
             // or on purpose another one, so that they end.
-            const game::Game& g = game();
-            if (!g.seqtab || g.clickpos >= g.seqtab->size())
+            const std::vector<core::Ball>& sequence = game().sequence();
+            const int at = game().inputIndex();
+            if (at < 0 || at >= static_cast<int>(sequence.size()))
                 break;
-            int ball = (*g.seqtab)[g.clickpos].toInt();
-            if (ball < 1 || ball > 4)
-                break;
+            core::Ball ball = sequence[static_cast<std::size_t>(at)];
             if (a.kind == Kind::PressWrong)
-                ball = (ball + pick(3)) % 4 + 1;  // one of the other three
+                ball = core::ballAt((core::indexOf(ball) + 1 + pick(3)) % core::kBallCount);  // one of the other three
             // A player waits for the ball to be back and pressable, as long as a round lasts.
-            QWidget* w = board_->balls[static_cast<std::size_t>(ball - 1)];
-            for (int i = 0; i < 15 && (w->isHidden() || !w->isEnabled()); ++i)
+            for (int i = 0; i < 15 && !board().ballTakesPresses(ball); ++i)
                 p.clock.advance(100);
-            a.at = w->geometry().center();
+            const layout::Rect& r = layout::kBall[static_cast<std::size_t>(core::indexOf(ball))];
+            a.at = {r.x + r.w / 2, r.y + r.h / 2};
             a.button = Qt::LeftButton;
             a.mods = {};
             pressBoard(a);
@@ -353,8 +381,8 @@ protected:
         }
         case Kind::Move: {
             QWidget* w = topAt(a.at);
-            a.target = w->objectName().toStdString();
-            const QPoint local = w->mapFrom(board_.get(), a.at);
+            a.target = nameOf(w);
+            const QPoint local = w->mapFrom(&board(), a.at);
             QMouseEvent e(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             deliver(w, &e);
             break;
@@ -372,37 +400,26 @@ protected:
             case Qt::Key_Enter: text = "\r"; break;
             default: break;
             }
-            key(a.key, text);
+            sendKey(a.key, text);
             break;
         }
         case Kind::PressPanel: {
-            scores::scoretable* t = panel();
-            QWidget* w = a.key < scores::kRows                   ? static_cast<QWidget*>(t->Label[static_cast<std::size_t>(a.key)])
-                         : a.key < 2 * scores::kRows ? static_cast<QWidget*>(t->Label1[static_cast<std::size_t>(a.key - scores::kRows)])
-                                                     : static_cast<QWidget*>(t);
-            a.target = w->objectName().toStdString();
+            ui::HighScorePanel* t = loadedPanel();
+            const QList<QLabel*> rows = t->findChildren<QLabel*>();
+            QWidget* w = a.key < rows.size() ? static_cast<QWidget*>(rows[a.key]) : static_cast<QWidget*>(t);
+            a.target = nameOf(w);
             pressAt(w, w == t ? a.at : w->rect().center(), a.button, a.mods);
             break;
         }
         case Kind::Start:
-            {
-                Action m = act(Kind::Move, board_->play->geometry().center());
-                perform(m);
-            }
-            a.at = board_->playlit->geometry().center();
-            pressBoard(a);
+            pressMenuItem(a, MenuItem::Start);
             break;
         case Kind::Mode:
-            {
-                Action m = act(Kind::Move, board_->norm->geometry().center());
-                perform(m);
-            }
-            a.at = board_->lit->geometry().center();
-            pressBoard(a);
+            pressMenuItem(a, MenuItem::Mode);
             break;
         case Kind::Restore:
-            if (board_->isMinimized())
-                board_->showNormal();
+            if (board().isMinimized())
+                board().showNormal();
             break;
         }
     }
@@ -414,55 +431,64 @@ protected:
             return nesting.faults.front();
         if (nesting.loopSpins > 0)
             return "a handler ran an event loop of its own";
-        const game::Game& g = game();
-        if (g.seqtab && g.seqtab->size() != g.seqlen)
-            return "seqtab holds " + std::to_string(g.seqtab->size()) + " elements, seqlen is " + std::to_string(g.seqlen);
-        for (int i = 0; i < 2; ++i) {
-            const int s = g.playscore[static_cast<std::size_t>(i)];
+        const core::MemoryGame& g = game();
+        const int length = static_cast<int>(g.sequence().size());
+        if (length > core::MemoryGame::kLongestSequence)
+            return "the sequence holds " + std::to_string(length) + " balls";
+        if (g.underWay() && length == 0)
+            return "a game is under way without a sequence";
+        for (int player = 1; player <= 2; ++player) {
+            const int s = g.score(player);
             if (s < 0 || s % 10 != 0)
-                return "player " + std::to_string(i + 1) + " has the score " + std::to_string(s);
-            if (board_->scorelabel[static_cast<std::size_t>(i)]->text() != QString::number(s))
-                return "score box " + std::to_string(i + 1) + " shows " + board_->scorelabel[static_cast<std::size_t>(i)]->text().toStdString()
+                return "player " + std::to_string(player) + " has the score " + std::to_string(s);
+            if (board().scoreText(player) != QString::number(s))
+                return "score box " + std::to_string(player) + " shows " + board().scoreText(player).toStdString()
                        + " for the score " + std::to_string(s);
         }
-        if (g.curscore < 0 || g.curscore % 10 != 0)
-            return "the score to enter is " + std::to_string(g.curscore);
-        if (g.curplayer != 1 && g.curplayer != 2)
-            return "curplayer is " + std::to_string(g.curplayer);
-        if (g.seqtab && (g.clickpos > g.seqlen || (g.seqlen > 0 && g.playpos >= g.seqlen)))
-            return "clickpos " + std::to_string(g.clickpos) + " / playpos " + std::to_string(g.playpos) + " outside the sequence";
+        if (g.currentPlayer() != 1 && g.currentPlayer() != 2)
+            return "the current player is " + std::to_string(g.currentPlayer());
+        if (g.underWay() && g.currentPlayer() > g.playerCount())
+            return "player " + std::to_string(g.currentPlayer()) + " plays in " + std::to_string(g.playerCount()) + "-player mode";
+        if (g.phase() == core::Phase::NameEntry && g.score(g.currentPlayer()) < controller().highScores().lowestScore())
+            return "a name is asked for the score " + std::to_string(g.score(g.currentPlayer())) + ", below the table";
+        if (length > 0 && (g.inputIndex() < 0 || g.inputIndex() >= length || g.playbackIndex() < 0 || g.playbackIndex() >= length))
+            return "input at " + std::to_string(g.inputIndex()) + " / playback at " + std::to_string(g.playbackIndex())
+                   + " outside a sequence of " + std::to_string(length);
         int brightBalls = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (board_->balls[static_cast<std::size_t>(i)]->isHidden() != board_->reflets[static_cast<std::size_t>(i)]->isHidden())
-                return "ball " + std::to_string(i + 1) + " and its reflection differ";
-            brightBalls += bright(i + 1) ? 1 : 0;
+        for (core::Ball b : core::kBalls) {
+            const auto i = static_cast<std::size_t>(core::indexOf(b));
+            const std::string which = "ball " + std::to_string(i + 1);
+            if (ballWidgets_[i]->isHidden() != reflections_[i]->isHidden())
+                return which + " and its reflection differ";
+            if (board().ballLooksBright(b) != controller().balls().bright(b))
+                return which + " looks other than the game set it";
+            if (board().ballTakesPresses(b) != controller().balls().takesPress(b))
+                return which + " takes presses other than the game set it";
+            brightBalls += bright(core::numberOf(b)) ? 1 : 0;
         }
-        const bool onlyAttract = board_->anim->isEnabled() && !board_->Timer1->isEnabled() && !board_->offbut->isEnabled()
-                                 && !board_->launch->isEnabled();
-        if (onlyAttract && brightBalls > 1)
+        const bool attract = controller().attract().running();
+        if (attract && !g.underWay() && brightBalls > 1)
             return std::to_string(brightBalls) + " balls bright while only the attract animation moves them";
-        const bool underWay = g.yourturn || board_->Timer1->isEnabled() || board_->launch->isEnabled();
-        if (underWay && !p.sound.inPlay)
+        if (g.underWay() && !p.sound.inPlay)
             return "a game is under way but the sound may let its device go";
-        if (underWay && board_->anim->isEnabled())
+        if (g.underWay() && attract)
             return "the attract animation runs during a game";
-        if (scores::scoretable* t = panel()) {
-            for (int r = 0; r < scores::kRows; ++r) {
+        if (const ui::HighScorePanel* t = loadedPanel()) {
+            for (int r = 0; r < core::kHighScoreRows; ++r) {
                 bool ok = false;
-                const int s = t->Label1[static_cast<std::size_t>(r)]->text().toInt(&ok);
+                const int s = t->scoreAt(r).toInt(&ok);
                 if (!ok || s < 0 || s % 10 != 0)
-                    return "the table shows the score \"" + t->Label1[static_cast<std::size_t>(r)]->text().toStdString() + '"';
+                    return "the table shows the score \"" + t->scoreAt(r).toStdString() + '"';
             }
         }
-        const QString path = panel() ? panel()->store().path() : scoreFile_;
-        QFile f(path);
+        QFile f(controller().highScores().store().path());
         if (f.exists()) {
             if (!f.open(QIODevice::ReadOnly))
                 return "the score file cannot be opened";
             const auto table = scores::readScoreFile(f.readAll());
             if (!table)
                 return "the score file does not read back";
-            for (const scores::Row& row : *table)
+            for (const core::HighScoreRow& row : *table)
                 if (row.score < 0 || row.score % 10 != 0)
                     return "the score file holds the score " + std::to_string(row.score);
             ++fileReads_;
@@ -472,11 +498,13 @@ protected:
 
     CountingClock clock_{p.clock};
     std::unique_ptr<SeededRandom> draws_;
-    std::unique_ptr<shell::Services> services_;
+    std::unique_ptr<platform::Services> services_;
     InputWatch watch_;
     std::mt19937_64 rng_;
     std::uint64_t seed_ = 0;
-    QString scoreFile_;
+    std::array<QWidget*, core::kBallCount> ballWidgets_{};
+    std::array<QWidget*, core::kBallCount> reflections_{};
+    QLineEdit* nameBox_ = nullptr;
     std::vector<QWidget*> controls_;
     long fileReads_ = 0;
 };
@@ -500,18 +528,18 @@ TEST_F(Soak, RandomPlayerActionsKeepEveryRule)
             break;
         Action a = next();
         const bool wasPrompting = prompting();
-        const std::uint8_t len = game().seqlen;
+        const std::size_t length = game().sequence().size();
         nesting.watchingLoop = true;
         perform(a);
         nesting.watchingLoop = false;
         recent.push_back(a);
         if (recent.size() > 25)
             recent.pop_front();
-        if (game().seqlen == 1 && len != 1)
+        if (game().sequence().size() == 1 && length != 1)
             ++games;
         if (wasPrompting && !prompting())
             ++entries;
-        maxLen = std::max<int>(maxLen, game().seqlen);
+        maxLen = std::max(maxLen, static_cast<int>(game().sequence().size()));
         fault = broken();
         if (!fault.empty())
             break;
@@ -539,8 +567,9 @@ TEST_F(Soak, RandomPlayerActionsKeepEveryRule)
 TEST_F(Soak, NestingIsSeen)
 {
     ASSERT_EQ(broken(), "");
-    auto spinning = QObject::connect(board().playlit, &shell::Image::mouseDown, [] { QCoreApplication::processEvents(); });
+    auto spinning = QObject::connect(&board(), &ui::BoardWindow::startPressed, [] { QCoreApplication::processEvents(); });
     Action start = act(Kind::Start);
+    start.button = Qt::LeftButton;
     nesting.watchingLoop = true;
     perform(start);
     nesting.watchingLoop = false;
@@ -548,8 +577,9 @@ TEST_F(Soak, NestingIsSeen)
     QObject::disconnect(spinning);
 
     nesting = Nesting{};
-    QObject::connect(board().lit, &shell::Image::mouseDown, [this] { p.clock.advance(1000); });
+    QObject::connect(&board(), &ui::BoardWindow::modePressed, [this] { p.clock.advance(1000); });
     Action mode = act(Kind::Mode);
+    mode.button = Qt::LeftButton;
     perform(mode);
     EXPECT_EQ(broken(), "a timer tick ran inside another handler");
 }
