@@ -5,13 +5,19 @@
 // Each mode prints lines "name value" (milliseconds unless the name says otherwise) for
 // bench/run.sh to gather. Run it under a real X server (Xvfb) for the figures that involve
 // drawing; the program's folder must hold the sound files (the build's run folder does).
-#include "board/main1.h"
-#include "game/game.h"
+#include "app/boardcontroller.h"
+#include "core/clock.h"
+#include "core/highscoretable.h"
+#include "core/memorygame.h"
+#include "platform/displaymodeswitcher.h"
+#include "platform/linux/desktop.h"
+#include "platform/linux/sdlsound.h"
+#include "platform/realclock.h"
+#include "platform/services.h"
 #include "scores/scorestore.h"
-#include "shell/displaymodule.h"
-#include "shell/platform.h"
-#include "shell/services.h"
-#include "shell/sound.h"
+#include "ui/ballbutton.h"
+#include "ui/boardwindow.h"
+#include "ui/layout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +32,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -70,22 +77,22 @@ double residentMiB()
     return NAN;
 }
 
-class NoMessages final : public shell::Messages {
+class NoMessages final : public platform::Messages {
 public:
     void warn(const QString& text, const QString&) override { std::fprintf(stderr, "bench: message: %s\n", qPrintable(text)); }
 };
-class NoEnd final : public shell::ProgramEnd {
+class NoEnd final : public platform::ProgramEnd {
 public:
     void end() override {}
 };
-class NoLauncher final : public shell::Launcher {
+class NoLauncher final : public platform::Launcher {
 public:
     QString findOpener() override { return {}; }
     void launch(const QString&, const QStringList&) override {}
 };
 
-// A draw that always gives ball 1 .. 4 in turn, so a benchmark can press the right ball.
-class CyclingRandom final : public shell::Random {
+// A draw that always gives ball 1 .. 4 in turn.
+class CyclingRandom final : public core::RandomSource {
 public:
     void reseed() override {}
     double next() override { return ((n_++ % 4) + 0.5) / 4.0; }
@@ -95,35 +102,101 @@ private:
 };
 
 // Notes when each sound was asked for, then passes it on.
-class TimedSound final : public shell::Sound {
+class TimedSound final : public platform::Sound {
 public:
-    explicit TimedSound(shell::Sound& inner) : inner_(inner) {}
+    explicit TimedSound(platform::Sound& inner) : inner_(inner) {}
     void play(const QString& path, bool noDefault) override
     {
         asked.push_back(Clock::now());
         inner_.play(path, noDefault);
     }
+    void setInPlay(bool on) override { inner_.setInPlay(on); }
     std::vector<Clock::time_point> asked;
 
 private:
-    shell::Sound& inner_;
+    platform::Sound& inner_;
+};
+
+// Virtual time until goReal(): a benchmark builds a long game in no time, then measures it on
+// the real timers. At the switch every timer carries on as it was, its count started afresh.
+class FastForwardClock final : public core::Clock {
+public:
+    std::unique_ptr<core::Timer> makeTimer(int intervalMs) override
+    {
+        return std::make_unique<SwitchingTimer>(*this, intervalMs);
+    }
+    std::int64_t nowMs() const override { return real_ ? realClock_.nowMs() : virtual_.nowMs(); }
+    void hold() override { realClock_.hold(); }
+    void release() override { realClock_.release(); }
+
+    void advance(std::int64_t ms) { virtual_.advance(ms); }
+    void goReal()
+    {
+        real_ = true;
+        for (SwitchingTimer* t : timers_)
+            t->handOver();
+    }
+
+private:
+    class SwitchingTimer final : public core::Timer {
+    public:
+        SwitchingTimer(FastForwardClock& owner, int intervalMs)
+            : owner_(owner), virtual_(owner.virtual_.makeTimer(intervalMs)), real_(owner.realClock_.makeTimer(intervalMs))
+        {
+            virtual_->onTick([this] { fire(); });
+            real_->onTick([this] { fire(); });
+            owner_.timers_.push_back(this);
+        }
+        ~SwitchingTimer() override { std::erase(owner_.timers_, this); }
+        void setEnabled(bool on) override { active().setEnabled(on); }
+        bool isEnabled() const override { return active().isEnabled(); }
+        void setInterval(int ms) override
+        {
+            virtual_->setInterval(ms);
+            real_->setInterval(ms);
+        }
+        int interval() const override { return active().interval(); }
+        void handOver()
+        {
+            const bool on = virtual_->isEnabled();
+            virtual_->stop();
+            real_->setEnabled(on);
+        }
+
+    private:
+        core::Timer& active() const { return owner_.real_ ? *real_ : *virtual_; }
+        FastForwardClock& owner_;
+        std::unique_ptr<core::Timer> virtual_;
+        std::unique_ptr<core::Timer> real_;
+    };
+
+    core::VirtualClock virtual_;
+    platform::RealClock realClock_;
+    bool real_ = false;
+    std::vector<SwitchingTimer*> timers_;
 };
 
 // Everything the board needs, real where it matters for the figure.
 struct Rig {
-    explicit Rig(shell::Clock& clock, shell::Sound& innerSound)
-        : sound(innerSound), services{clock, sound, random, messages, end, display, launcher, shell::programFolder(), data.path()}
+    explicit Rig(core::Clock& clock, platform::Sound& innerSound)
+        : sound(innerSound),
+          services{clock, sound, random, messages, end, display, launcher, platform::programFolder(), data.path()}
     {
+    }
+    std::unique_ptr<app::BoardController> makeBoard()
+    {
+        return std::make_unique<app::BoardController>(
+            services, displayMode, std::make_unique<scores::ScoreStore>(services.folder, services.dataHome));
     }
     TimedSound sound;
     CyclingRandom random;
     NoMessages messages;
     NoEnd end;
-    shell::FixedDisplay display;
+    platform::FixedDisplay display;
     NoLauncher launcher;
     QTemporaryDir data;
-    shell::Services services;
-    shell::displaymodule displayModule{display};
+    platform::Services services;
+    platform::DisplayModeSwitcher displayMode{display, {layout::kBoardWidth, layout::kBoardHeight}};
 };
 
 // The board's paint events, so a benchmark can wait for the frame that follows a change.
@@ -163,27 +236,57 @@ void spin(double ms)
     loop.exec();
 }
 
-void pressOn(QWidget* w)
+void pressOn(QWidget* w, QPoint local)
 {
-    const QPointF local = w->rect().center();
     QMouseEvent down(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &down);
     QMouseEvent up(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &up);
 }
 
+// The board's ball widgets, by ball, and a press at the middle of a ball's picture.
+std::array<QWidget*, core::kBallCount> ballWidgets(ui::BoardWindow& board)
+{
+    std::array<QWidget*, core::kBallCount> balls{};
+    for (ui::BallButton* b : board.findChildren<ui::BallButton*>())
+        for (std::size_t i = 0; i < balls.size(); ++i)
+            if (b->geometry() == QRect(layout::kBall[i].x, layout::kBall[i].y, layout::kBall[i].w, layout::kBall[i].h))
+                balls[i] = b;
+    return balls;
+}
+
+void pressBall(const std::array<QWidget*, core::kBallCount>& balls, core::Ball ball)
+{
+    const auto i = static_cast<std::size_t>(core::indexOf(ball));
+    const layout::Rect& picture = layout::kBallPictureSize[i];
+    pressOn(balls[i], {picture.x + picture.w / 2, picture.y + picture.h / 2});
+}
+
+// START, as a player presses it: on its lit picture.
+void pressStart(ui::BoardWindow& board)
+{
+    QWidget* start = board.findChild<QWidget*>(QStringLiteral("startItem"));
+    pressOn(start, start->rect().center());
+}
+
+// The ball the player must press next.
+core::Ball nextBall(const core::MemoryGame& game)
+{
+    return game.sequence()[static_cast<std::size_t>(game.inputIndex())];
+}
+
 // Construction of the board (its load step runs inside) and its first frame on screen.
 int benchLoad()
 {
-    shell::RealClock clock;
-    shell::NullSound silent;
+    platform::RealClock clock;
+    platform::NullSound silent;
     Rig rig(clock, silent);
     PaintWatch watch;
     const auto t0 = Clock::now();
-    main1 board(rig.services, rig.displayModule);
+    const std::unique_ptr<app::BoardController> board = rig.makeBoard();
     const double load = msSince(t0);
-    board.installEventFilter(&watch);
-    board.show();
+    board->window().installEventFilter(&watch);
+    board->window().show();
     const bool painted = waitForFrame(watch, 0, 5000);
     print("board_load_ms", load);
     print("board_first_frame_ms", painted ? msSince(t0) : NAN);
@@ -207,42 +310,43 @@ void postMix(void*, Uint8* stream, int len)
 }
 
 // Press on a ball in the input phase: time to the frame that shows it bright, and to the first
-// mixed buffer that carries its sound.
+// mixed buffer that carries its sound. The game's timers run on virtual time, so a benchmark
+// press need not wait for the playback: between two presses the ball's release, and a new
+// round's playback when the sequence was complete, pass at once.
 int benchPress(int presses)
 {
-    shell::RealClock clock;
-    std::unique_ptr<shell::Sound> sdl = shell::openSound(clock, [](const char* t) { std::fprintf(stderr, "bench: %s\n", t); });
-    sdl->setInPlay(true);  // a game is under way: the device stays open between presses
+    core::VirtualClock clock;
+    std::unique_ptr<platform::Sound> sdl = platform::openSound(clock, [](const char* t) { std::fprintf(stderr, "bench: %s\n", t); });
     Mix_SetPostMix(postMix, nullptr);
     Rig rig(clock, *sdl);
-    main1 board(rig.services, rig.displayModule);
+    const std::unique_ptr<app::BoardController> controller = rig.makeBoard();
+    ui::BoardWindow& board = controller->window();
+    const std::array<QWidget*, core::kBallCount> balls = ballWidgets(board);
     PaintWatch watch;
     board.installEventFilter(&watch);
     board.show();
     waitForFrame(watch, 0, 5000);
     spin(300);
 
-    // A long sequence 1, 2, 3, 4, 1, ... in its input phase: every press below is right.
-    game::Game& g = board.game();
-    board.anim->setEnabled(false);
-    g.seqtab = QStringList();
-    for (int i = 0; i < 252; ++i)
-        g.seqtab->append(QString::number(i % 4 + 1));
-    g.seqlen = 252;
-    g.clickpos = 0;
-    g.lockballs();
-    g.playerturn();
+    core::MemoryGame& g = controller->game();
+    // Until the player may press the next ball: its release, or the next round's playback.
+    auto untilPressable = [&] {
+        for (int i = 0; i < 100000 && (g.phase() != core::Phase::Input || !board.ballTakesPresses(nextBall(g))); ++i)
+            clock.advance(50);
+        Mix_HaltChannel(-1);  // the playback's sounds: the next press starts from quiet
+    };
+    pressStart(board);  // a game is under way from here: the device stays open between presses
+    untilPressable();
     spin(100);
 
     std::vector<double> frame, sound;
     for (int i = 0; i < presses; ++i) {
-        const int ball = (*g.seqtab)[g.clickpos].toInt();
-        QWidget* w = board.balls[static_cast<std::size_t>(ball - 1)];
+        const core::Ball ball = nextBall(g);
         const int before = watch.paints;
         heardAt = 0;
         armed = true;
         const auto t0 = Clock::now();
-        pressOn(w);
+        pressBall(balls, ball);
         if (waitForFrame(watch, before, 1000))
             frame.push_back(msSince(t0));
         // Wait for the mixer, then silence it so the next press starts from quiet.
@@ -253,12 +357,11 @@ int benchPress(int presses)
             sound.push_back(std::chrono::duration<double, std::milli>(Clock::duration(h) - t0.time_since_epoch()).count());
         armed = false;
         Mix_HaltChannel(-1);
-        // Back to rest at once instead of after the release, so the samples come quickly.
-        g.unlockballs();
+        untilPressable();
         spin(15 + i % 7);
     }
-    if (g.playscore[0] != presses * 10)
-        std::fprintf(stderr, "bench: only %d of %d presses were right\n", g.playscore[0] / 10, presses);
+    if (g.score(1) != presses * 10)
+        std::fprintf(stderr, "bench: only %d of %d presses were right\n", g.score(1) / 10, presses);
     print("press_frame_p50_ms", percentile(frame, 0.5));
     print("press_frame_p99_ms", percentile(frame, 0.99));
     print("press_frame_max_ms", percentile(frame, 1.0));
@@ -271,65 +374,84 @@ int benchPress(int presses)
 // The ball changes of the attract animation, with the interval that was due for each.
 class AttractWatch final : public QObject {
 public:
-    explicit AttractWatch(main1& board) : board_(board) {}
+    explicit AttractWatch(const core::AttractAnimation& attract) : attract_(attract) {}
     std::vector<std::pair<Clock::time_point, int>> ticks;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        // The tick hides the next ball before it changes the interval, so the interval read
-        // here is the one that has just passed.
-        if (e->type() == QEvent::Hide && board_.anim->isEnabled())
-            ticks.emplace_back(Clock::now(), board_.anim->interval());
+        // The step lights the next ball, hiding its widget, before it changes the interval, so
+        // the interval read here is the one that has just passed.
+        if (e->type() == QEvent::Hide && attract_.running())
+            ticks.emplace_back(Clock::now(), attract_.interval());
         return false;
     }
 
 private:
-    main1& board_;
+    const core::AttractAnimation& attract_;
 };
 
-// Playback ticks against their 1000 ms schedule, attract ticks against their intervals, and the
+// Attract ticks against their intervals, playback ticks against their 1000 ms schedule, and the
 // CPU share of each phase.
 int benchTiming(int playbackTicks, double attractMs)
 {
     const bool verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
-    shell::RealClock clock;
-    shell::NullSound silent;
-    Rig rig(clock, silent);
-    main1 board(rig.services, rig.displayModule);
-    AttractWatch attract(board);
-    for (QWidget* b : board.balls)
-        b->installEventFilter(&attract);
-    board.show();
-    spin(200);
+    platform::NullSound silent;
 
-    // Attract: the animation has run since the load; measure it for a while.
-    attract.ticks.clear();
-    double cpu0 = cpuSeconds();
-    auto t0 = Clock::now();
-    spin(attractMs);
-    const double attractCpu = (cpuSeconds() - cpu0) / (msSince(t0) / 1000.0);
-    double attractDev = 0;
-    for (std::size_t i = 1; i < attract.ticks.size(); ++i) {
-        const double gap = std::chrono::duration<double, std::milli>(attract.ticks[i].first - attract.ticks[i - 1].first).count();
-        attractDev = std::max(attractDev, std::abs(gap - attract.ticks[i].second));
-        if (verbose)
-            std::fprintf(stderr, "attract tick %zu: %.2f ms after the last, interval %d\n", i, gap, attract.ticks[i].second);
+    // Attract: the animation runs from the load; measure it for a while.
+    double attractCpu = 0, attractDev = 0;
+    std::size_t attractTicks = 0;
+    {
+        platform::RealClock clock;
+        Rig rig(clock, silent);
+        const std::unique_ptr<app::BoardController> controller = rig.makeBoard();
+        AttractWatch attract(controller->attract());
+        for (QWidget* b : ballWidgets(controller->window()))
+            b->installEventFilter(&attract);
+        controller->window().show();
+        spin(200);
+        attract.ticks.clear();
+        const double cpu0 = cpuSeconds();
+        const auto t0 = Clock::now();
+        spin(attractMs);
+        attractCpu = (cpuSeconds() - cpu0) / (msSince(t0) / 1000.0);
+        for (std::size_t i = 1; i < attract.ticks.size(); ++i) {
+            const double gap = std::chrono::duration<double, std::milli>(attract.ticks[i].first - attract.ticks[i - 1].first).count();
+            attractDev = std::max(attractDev, std::abs(gap - attract.ticks[i].second));
+            if (verbose)
+                std::fprintf(stderr, "attract tick %zu: %.2f ms after the last, interval %d\n", i, gap, attract.ticks[i].second);
+        }
+        attractTicks = attract.ticks.size();
     }
 
-    // Playback: a sequence of playbackTicks elements sounded one a second.
-    game::Game& g = board.game();
-    board.anim->setEnabled(false);
-    g.lockballs();
-    g.seqtab = QStringList();
-    for (int i = 0; i < playbackTicks; ++i)
-        g.seqtab->append(QString::number(i % 4 + 1));
-    g.seqlen = static_cast<std::uint8_t>(playbackTicks);
-    g.playpos = 0;
+    // Playback: a game played right, in virtual time, up to the start of the round whose
+    // sequence has playbackTicks balls; that round's playback then runs on the real timers.
+    FastForwardClock clock;
+    Rig rig(clock, silent);
+    const std::unique_ptr<app::BoardController> controller = rig.makeBoard();
+    ui::BoardWindow& board = controller->window();
+    const std::array<QWidget*, core::kBallCount> balls = ballWidgets(board);
+    core::MemoryGame& g = controller->game();
+    board.show();
+    spin(200);
+    pressStart(board);
+    while (static_cast<int>(g.sequence().size()) < playbackTicks) {
+        for (int i = 0; i < 100000 && g.phase() != core::Phase::Input; ++i)
+            clock.advance(100);
+        for (std::size_t k = 0; k < g.sequence().size(); ++k) {
+            while (!board.ballTakesPresses(nextBall(g)))
+                clock.advance(10);
+            pressBall(balls, nextBall(g));
+        }
+        clock.advance(core::MemoryGame::kNextRoundMs);  // the next round begins: its playback count starts
+    }
+    if (g.phase() != core::Phase::Playback || g.playbackIndex() != 0)
+        std::fprintf(stderr, "bench: the playback did not start as planned\n");
+    QCoreApplication::processEvents();
     rig.sound.asked.clear();
-    cpu0 = cpuSeconds();
-    t0 = Clock::now();
-    board.Timer1->setEnabled(true);
+    const double cpu0 = cpuSeconds();
+    const auto t0 = Clock::now();
+    clock.goReal();
     spin(playbackTicks * 1000.0 + 300);
     const double gameCpu = (cpuSeconds() - cpu0) / (msSince(t0) / 1000.0);
     double playbackDev = 0;
@@ -344,7 +466,7 @@ int benchTiming(int playbackTicks, double attractMs)
 
     print("playback_tick_dev_max_ms", playbackDev);
     print("attract_tick_dev_max_ms", attractDev);
-    print("attract_ticks", static_cast<double>(attract.ticks.size()));
+    print("attract_ticks", static_cast<double>(attractTicks));
     print("cpu_attract_inproc_pct", 100 * attractCpu);
     print("cpu_playback_pct", 100 * gameCpu);
     return 0;
@@ -373,15 +495,17 @@ int benchSleepFloor(double ms)
 // virtual clock, so the rounds take no wall time; every frame is still drawn).
 int benchMemory()
 {
-    shell::VirtualClock clock;
-    shell::NullSound silent;
+    core::VirtualClock clock;
+    platform::NullSound silent;
     Rig rig(clock, silent);
-    main1 board(rig.services, rig.displayModule);
+    const std::unique_ptr<app::BoardController> controller = rig.makeBoard();
+    ui::BoardWindow& board = controller->window();
+    const std::array<QWidget*, core::kBallCount> balls = ballWidgets(board);
     board.show();
     spin(300);
     print("rss_start_mib", residentMiB());
 
-    game::Game& g = board.game();
+    core::MemoryGame& g = controller->game();
     auto settle = [&](std::int64_t ms) {
         for (std::int64_t t = 0; t < ms; t += 50) {
             clock.advance(50);
@@ -390,21 +514,21 @@ int benchMemory()
     };
     auto playRounds = [&](int rounds) {
         for (int r = 0; r < rounds; ++r) {
-            while (board.Timer1->isEnabled() || board.launch->isEnabled() || board.offbut->isEnabled())
+            while (g.phase() != core::Phase::Input || !controller->balls().allAtRest())
                 settle(100);
-            for (int i = 0; i < g.seqlen; ++i) {
-                pressOn(board.balls[static_cast<std::size_t>((*g.seqtab)[g.clickpos].toInt() - 1)]);
+            for (std::size_t i = 0; i < g.sequence().size(); ++i) {
+                pressBall(balls, nextBall(g));
                 settle(550);
             }
         }
     };
     auto startGame = [&] {
-        pressOn(board.playlit);
+        pressStart(board);
         settle(100);
     };
     startGame();
     playRounds(50);
-    print("rounds_played", g.seqlen - 1);
+    print("rounds_played", static_cast<double>(g.sequence().size() - 1));
     print("rss_50_rounds_mib", residentMiB());
     // A second game of 50 rounds: memory must not grow with the games played.
     startGame();
@@ -418,7 +542,7 @@ int benchScoreFile(int n)
 {
     QTemporaryDir program, data;
     scores::ScoreStore store(program.path(), data.path());
-    scores::Table t = scores::defaultTable();
+    core::HighScoreTable t = core::defaultTable();
     std::vector<double> save, load;
     for (int i = 0; i < n; ++i) {
         t[0].score = static_cast<qint16>(10 * i);

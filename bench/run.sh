@@ -63,7 +63,7 @@ unload() { kill "$load_pid" 2>/dev/null; wait "$load_pid" 2>/dev/null || true; l
 
 echo "start-up ($runs runs) ..." >&2
 for _ in $(seq "$runs"); do
-  # The intro window: 400 x 300, on screen when its centre shows the button-face grey.
+  # The splash window: 400 x 300, on screen when its centre shows the button-face grey.
   collect "" "$build/tessala_startwatch" 400 300 c0c0c0 "$build/tessala"
   rm -f "$XDG_RUNTIME_DIR"/*.lock
 done
@@ -97,7 +97,7 @@ done
 
 # name | label | target (shown) | limit and sense for the verdict
 table='
-startup:drawn_ms|start-up: process start to the intro window drawn (ms)|< 80|80 <
+startup:drawn_ms|start-up: process start to the splash window drawn (ms)|< 80|80 <
 startup:map_ms|  of which: the window mapped (ms)|||
 board_load_ms|board load step, construction included (ms)|< 50|50 <
 board_first_frame_ms|board load to its first frame on screen (ms)|||
