@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the screenshots a player sees (intro, board, lit menu item, about panel, high-score panel,
+# Takes the screenshots a player sees (splash, board, lit menu item, about panel, high-score panel,
 # game end with the name box, exit page) from the real program on a private Xvfb.
 #   tools/screenshots.sh [OUT_DIR] [BUILD_DIR]      (defaults: screenshots/, build/)
 set -euo pipefail
@@ -44,7 +44,7 @@ at() { xdotool mousemove "$1" "$2"; sleep 0.2; }
 click() { at "$1" "$2"; xdotool click 1; sleep 0.4; }
 
 sleep 1
-shot intro
+shot splash
 for _ in $(seq 60); do xdotool search --name "Tessala v1.0" >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 1
 at 400 570; shot board-idle                  # the attract animation has one ball bright

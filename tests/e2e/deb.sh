@@ -119,7 +119,7 @@ export DISPLAY=$display
   LANG=C.UTF-8 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" tessala) >"$work/program.log" 2>&1 &
 program_pid=$!
 
-# The board comes up once the intro is over, about 3.3 s after the start.
+# The board comes up once the splash is over, about 3.3 s after the start.
 board=''
 for _ in $(seq 150); do
   board=$(xdotool search --onlyvisible --name "Tessala v1.0" 2>/dev/null | head -n 1)
@@ -250,7 +250,7 @@ kill "$program_pid" 2>/dev/null
 wait "$program_pid" 2>/dev/null
 program_pid=''
 
-# The ball tones and the intro went through the mixer into the disk driver's file.
+# The ball tones and the splash sound went through the mixer into the disk driver's file.
 size=$(stat -c %s "$audio" 2>/dev/null || echo 0)
 nonzero=$(tr -d '\000' <"$audio" 2>/dev/null | wc -c)
 echo "audio file: $size bytes, $nonzero of them non-zero"

@@ -5,11 +5,11 @@ start_x 1024x768
 # One start, checked; sets $arrived to the board's arrival in ms after the start.
 run_once() {
   start_program
-  local intro
-  intro=$(wait_for_window "$pid" "211,170 400x300" 1500) || exit 1
-  note "intro shown after $(($(now_ms) - started)) ms"
-  [[ -z $(window_name "$intro") ]] || fail "the intro has a title: $(window_name "$intro")"
-  xprop -id "$intro" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "the intro is not kept out of the taskbar"
+  local splash
+  splash=$(wait_for_window "$pid" "211,170 400x300" 1500) || exit 1
+  note "splash shown after $(($(now_ms) - started)) ms"
+  [[ -z $(window_name "$splash") ]] || fail "the splash has a title: $(window_name "$splash")"
+  xprop -id "$splash" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "the splash is not kept out of the taskbar"
 
   local board
   board=$(wait_for_window "$pid" "0,0 800x600" 4500) || exit 1

@@ -58,8 +58,8 @@ int main(int argc, char** argv)
             const layout::Rect& p = layout::kBallPictureSize[static_cast<std::size_t>(i)];
             std::printf("ball%d %d %d\n", i + 1, b.x + p.w / 2, b.y + p.h / 2);
         }
-        centre("play", layout::kStartZone);
-        centre("playlit", layout::kStartLit);
+        centre("start-zone", layout::kStartZone);
+        centre("start-lit", layout::kStartLit);
         const layout::Rect& t = layout::kHighScorePanel;
         std::printf("panel %d,%d %dx%d\n", t.x, t.y, t.w, t.h);
         std::printf("board 0,0 %dx%d\n", layout::kBoardWidth, layout::kBoardHeight);

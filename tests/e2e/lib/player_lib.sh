@@ -42,11 +42,11 @@ load_places() {
   while read -r name rest; do place[$name]=$rest; done < <("$1" places)
 }
 
-# press_start: over START its lit image appears under the pointer, and takes the click.
+# press_start: over START its lit picture appears under the pointer, and takes the click.
 press_start() {
-  xdotool mousemove ${place[play]}
+  xdotool mousemove ${place[start-zone]}
   sleep 0.15
-  xdotool mousemove ${place[playlit]} click 1
+  xdotool mousemove ${place[start-lit]} click 1
 }
 
 # click_ball N: a real click at the centre of ball N's picture.
