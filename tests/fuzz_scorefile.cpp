@@ -1,6 +1,8 @@
 // libFuzzer target: the score file reader on arbitrary bytes, and that what it reads is written back faithfully.
 #include "scores/scorefile.h"
 
+#include "core/highscoretable.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Names read from a file are all Windows-1252 already; the one change a
     // write makes is a double quote (possible only in an unquoted name) turned
     // into an apostrophe.
-    scores::Table expected = *table;
-    for (scores::Row& row : expected)
-        row.name = scores::decodeCp1252(scores::encodeCp1252(scores::sanitizeName(row.name)));
+    core::HighScoreTable expected = *table;
+    for (core::HighScoreRow& row : expected)
+        row.name = scores::decodeCp1252(scores::encodeCp1252(core::storableName(row.name)));
 
     const QByteArray written = scores::writeScoreFile(*table);
     const auto back = scores::readScoreFile(written);
