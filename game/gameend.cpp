@@ -59,7 +59,8 @@ void Game::flicker_Timer() { w_.winn->setHidden(!w_.winn->isHidden()); }
 
 void Game::scoreget_KeyDown(int keyCode)
 {
-    if (keyCode != shell::kEnterKey)
+    // Enter enters a name only while the prompt asks for one.
+    if (keyCode != shell::kEnterKey || w_.scoreget->isHidden())
         return;
     scores::scoretable& panel = w_.scoretable();
     // The score file ends a name at a double quote.

@@ -163,10 +163,24 @@ TextBox::TextBox(QWidget* parent, layout::Rect place, const QFont& font, const Q
 
 void TextBox::keyPressEvent(QKeyEvent* e)
 {
+    // The toolkit delivers keys to the focus widget even when it is hidden.
+    if (isHidden()) {
+        e->ignore();
+        return;
+    }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     emit keyDown(enter ? kEnterKey : e->key());
     if (!enter)
         QLineEdit::keyPressEvent(e);
+}
+
+void TextBox::hideEvent(QHideEvent* e)
+{
+    QLineEdit::hideEvent(e);
+    // Hidden by itself, not with its window: a box that keeps the focus would keep taking the
+    // window's keys, since the toolkit finds no other control to hand the focus to.
+    if (isHidden() && window()->focusWidget() == this)
+        window()->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace shell

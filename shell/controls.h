@@ -103,6 +103,7 @@ private:
 };
 
 // A single-line text box that reports every key going down, before the box edits its text.
+// Hidden, it takes no keys, and the keyboard goes back to its window.
 class TextBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -113,6 +114,7 @@ signals:
 
 protected:
     void keyPressEvent(class QKeyEvent* e) override;
+    void hideEvent(class QHideEvent* e) override;
 };
 
 inline constexpr int kEnterKey = 13;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QWindow>
 
 using testing_support::BoardTest;
 
@@ -192,6 +193,58 @@ TEST_F(GameEnd, EntryShowsAtOnceInAPanelOpenedDuringThePrompt)
     EXPECT_EQ(panel()->Label1[8]->text(), "40");
     EXPECT_TRUE(board().aboutlit->isEnabled() && board().hiscorelit->isEnabled());
     EXPECT_FALSE(board().playlit->isEnabled()) << "HI-SCORE froze START, and nothing here releases it";
+}
+
+// Keys come through the window, as the keyboard sends them: they reach whatever has the focus.
+TEST_F(GameEnd, AfterANameEntryTheBoardsKeysReachNeitherTheHiddenBoxNorTheEntry)
+{
+    QWindow* window = board().windowHandle();
+    ASSERT_TRUE(window);
+    const auto typeThroughWindow = [&](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+    };
+
+    play(1, "rrw");  // 20 points
+    ASSERT_TRUE(prompting());
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    typeThroughWindow("Kim");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(panelShown());
+    ASSERT_EQ(fileTable()[9], (scores::Row{"Kim", 20}));
+    EXPECT_NE(board().focusWidget(), board().scoreget) << "the hidden box keeps the keyboard";
+    press(panel());
+    ASSERT_FALSE(panelShown());
+
+    // Letters typed on the idle board go nowhere.
+    typeThroughWindow("xyz");
+    EXPECT_EQ(board().scoreget->text(), "Kim");
+
+    // Enter while the second round plays back: no panel, no entry, no attract animation.
+    const QByteArray before = fileBytes();
+    p.random.pushBalls({1});
+    startGame();
+    waitForInput();
+    pressBall(1);
+    advance(1200);  // the second round's first ball has sounded
+    ASSERT_TRUE(board().Timer1->isEnabled());
+    const QString playing = status();
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(status(), playing);
+    EXPECT_FALSE(board().anim->isEnabled());
+    EXPECT_EQ(game().nbnames, 0);
+
+    // The game goes on to its end; the next prompt holds the last name as it was entered.
+    for (char c : std::string("rrw")) {
+        waitForInput();
+        pressBall(c == 'r' ? 1 : 2);
+    }
+    ASSERT_TRUE(prompting());  // 30 points
+    EXPECT_EQ(board().scoreget->text(), "Kim");
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(fileTable()[9], (scores::Row{"Kim", 30}));
 }
 
 TEST_F(GameEnd, TwoPlayersBothOnTheTableAreAskedInTurnAndThePanelOpens)
