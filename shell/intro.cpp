@@ -47,7 +47,10 @@ intro::~intro() = default;
 void intro::Form_Load()
 {
     if (lock_.previousInstance()) {
-        // The clock is held while the box is up, so no tick runs; then the program ends.
+        // A refused copy runs nothing however long its box stays up: ticks that fall due while
+        // the box is up would otherwise run when it is answered, and show the board.
+        Timer1->setEnabled(false);
+        Timer2->setEnabled(false);
         services_.messages.warn(QStringLiteral("Tessala is already running un your computer ....."),
                                 QStringLiteral("Check out !"));
         services_.end.end();

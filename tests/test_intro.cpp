@@ -143,6 +143,43 @@ TEST_F(Start, SecondCopyShowsOnlyTheMessageAndEnds)
     EXPECT_EQ(p.messages.shown.size(), 1u);
 }
 
+// A message box that the user leaves up for a while: time goes on until it is answered.
+class SlowMessages final : public shell::Messages {
+public:
+    SlowMessages(shell::VirtualClock& clock, std::int64_t upMs) : clock_(clock), upMs_(upMs) {}
+    void warn(const QString&, const QString& title) override
+    {
+        titles.push_back(title);
+        clock_.advance(upMs_);
+    }
+    QStringList titles;
+
+private:
+    shell::VirtualClock& clock_;
+    std::int64_t upMs_;
+};
+
+TEST_F(Start, ARefusedCopyRunsNothingHoweverLongItsBoxStaysUp)
+{
+    lock.held = true;
+    for (const std::int64_t upMs : {299, 300, 2999, 3000, 3500, 600000}) {
+        p.display.switches.clear();
+        p.display.listed = 0;
+        SlowMessages slow(p.clock, upMs);
+        shell::Services services{p.clock, p.sound, p.random, slow, p.end, p.display, p.launcher, p.folder.path(),
+                                 p.dataHome.path()};
+        shell::App refused(services, p.displayModule, lock);
+        EXPECT_EQ(slow.titles, QStringList{"Check out !"}) << upMs;
+        p.clock.advance(10000);  // where ending returns (here), nothing of this copy runs later either
+        EXPECT_EQ(refused.board(), nullptr) << upMs;
+        EXPECT_EQ(p.display.listed, 0) << upMs;
+        EXPECT_TRUE(p.display.switches.empty()) << upMs;
+        EXPECT_TRUE(p.sound.played.empty()) << upMs;
+        EXPECT_FALSE(anyWindowShown()) << upMs;
+        runDeferredDeletes();
+    }
+}
+
 // The lock file itself, in a folder of its own.
 class LockFile : public ::testing::Test {
 protected:
