@@ -6,6 +6,7 @@
 #include "shell/netmodule.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -47,6 +48,10 @@ endpage::endpage(shell::Services& services)
     // Moves over the button must not reach the page: they leave the link's colour alone.
     Command2->setAttribute(Qt::WA_NoMousePropagation);
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    // The page answers the keyboard as a dialog with one button does: Enter and Space press
+    // "Quitter", and so does Escape (see keyPressEvent).
+    Command2->setAutoDefault(true);
+    Command2->setFocus();
 
     Form_Load();
     shell::keepOutOfTaskbar(*this);
@@ -58,6 +63,24 @@ void endpage::Form_Load()
 {
     const QSize screen = services_.display.screenSize();
     move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+}
+
+void endpage::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // The board that asked for the page has gone; without this the keyboard stays with it.
+    if (!e->spontaneous()) {
+        activateWindow();
+        raise();
+    }
+}
+
+void endpage::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && !e->isAutoRepeat())
+        Command2->click();
+    else
+        QWidget::keyPressEvent(e);
 }
 
 void endpage::paintEvent(QPaintEvent*)

@@ -11,6 +11,7 @@ class QPushButton;
 // 382 x 262, borderless, out of the taskbar, centred on the screen at the size the display has
 // when the page loads. Clicking the link opens the address with the desktop's browser and ends
 // the program; "Quitter" ends it; closing the page, the program's last window, ends it too.
+// Shown, it takes the keyboard: Enter, Space and Escape press "Quitter".
 class endpage : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     void Command2_Click();
 
 protected:
+    void showEvent(class QShowEvent* e) override;
+    void keyPressEvent(class QKeyEvent* e) override;
     void paintEvent(class QPaintEvent* e) override;
     void mouseMoveEvent(class QMouseEvent* e) override;
     bool eventFilter(QObject* watched, class QEvent* e) override;

@@ -205,6 +205,32 @@ TEST_F(Quit, DuringThePlaybackOrRightAfterACorrectPress)
     }
 }
 
+// The keys reach the page through its window, as the keyboard sends them.
+TEST_F(Quit, ThePageTakesTheKeyboardAndItsButtonAnswersEnterSpaceAndEscape)
+{
+    const std::pair<Qt::Key, const char*> keys[] = {
+        {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"}, {Qt::Key_Space, "Space"}, {Qt::Key_Escape, "Escape"}};
+    for (const auto& [key, name] : keys) {
+        SCOPED_TRACE(name);
+        if (!board)
+            restart();
+        QApplication::setActiveWindow(board);
+        pressQuit();
+        endpage* page = app->endPage();
+        ASSERT_TRUE(page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), page);
+        EXPECT_EQ(page->focusWidget(), page->Command2);
+        QTest::keyClick(page->windowHandle(), Qt::Key_A);
+        EXPECT_TRUE(d.end.launchedAtEnd.empty()) << "another key does nothing";
+        QTest::keyClick(page->windowHandle(), key);
+        EXPECT_EQ(d.end.launchedAtEnd, std::vector<std::size_t>{0}) << "ended once, nothing launched";
+        d.end.launchedAtEnd.clear();
+        app.reset();
+        runDeferredDeletes();
+    }
+}
+
 TEST_F(Quit, ClosesAnOpenHighScorePanel)
 {
     scores::scoretable& panel = board->scoretable();

@@ -1,6 +1,7 @@
 # EXIT shows the exit page centred on the restored desktop; its link runs the desktop's opener
 # (a stand-in first on PATH, in a folder with a space) with the address as its one argument
-# and the program ends; "Quitter" ends it without opening anything.
+# and the program ends; "Quitter" ends it without opening anything, and so does Enter: the page
+# takes the keyboard when it is shown.
 source "$(dirname "$0")/lib.sh"
 start_x 1024x768
 opener_dir="$work/bin dir"
@@ -49,4 +50,28 @@ run_to_exit_page
 click_page_and_end $((80 + 104)) $((208 + 12)) "Quitter"
 sleep 0.3
 [[ ! -e $OPENER_ARGS ]] || fail "Quitter ran the opener"
+
+# Keys go where the window system sends them, with no help: the page must have taken the focus.
+run_to_exit_page
+xdotool key Return
+wait_for_exit "$pid" 10000
+[[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after Enter on the exit page"
+sleep 0.3
+[[ ! -e $OPENER_ARGS ]] || fail "Enter ran the opener"
+
+# The same under a window manager, which leaves the focus where it was unless the page asks.
+if command -v openbox >/dev/null; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  run_to_exit_page
+  xdotool key Escape
+  wait_for_exit "$pid" 10000
+  [[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after Escape on the exit page"
+else
+  note "openbox is missing: the exit page's keyboard is not tried under a window manager"
+fi
 note "PASS"
