@@ -61,6 +61,8 @@ for p in fonts-comic-neue fonts-dejavu-core qt6-qpa-plugins libsdl2-mixer-2.0-0 
   check "Depends names $p" yes "$r"
 done
 check "section" games "$(dpkg-deb -f "$deb" Section)"
+check "Recommends" "" "$(dpkg-deb -f "$deb" Recommends)"
+check "Suggests" xdg-utils "$(dpkg-deb -f "$deb" Suggests)"
 
 (cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$(basename "$deb")") \
   >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log"; fail "apt-get install"; }
