@@ -63,6 +63,11 @@ done
 check "section" games "$(dpkg-deb -f "$deb" Section)"
 check "Recommends" "" "$(dpkg-deb -f "$deb" Recommends)"
 check "Suggests" xdg-utils "$(dpkg-deb -f "$deb" Suggests)"
+# The build folder holds a score.dat for runs from there; installed copies keep per-user tables.
+[[ -f $work/build/score.dat ]] && r=present || r=missing
+check "score.dat in the build folder" present "$r"
+dpkg-deb -c "$deb" | grep -q 'score\.dat' && r=shipped || r=absent
+check "score.dat in the package" absent "$r"
 
 (cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$(basename "$deb")") \
   >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log"; fail "apt-get install"; }
