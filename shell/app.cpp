@@ -5,7 +5,9 @@
 #include "scores/scoretable.h"
 #include "shell/endpage.h"
 #include "shell/intro.h"
+#include "shell/windowloss.h"
 
+#include <cstdio>
 
 namespace shell {
 
@@ -23,6 +25,7 @@ App::App(Services& services, displaymodule& displayModule, InstanceLock& lock)
 
 App::~App()
 {
+    boardLoss_.reset();
     delete endpage_;
     delete board_;
     delete intro_;
@@ -37,12 +40,23 @@ void App::showBoard()
     board_ = new main1(services_, displayModule_);
     QObject::connect(board_->quitlit, &Image::mouseDown, board_, [this](MouseArgs a) { quitlit_MouseDown(a); });
     board_->show();
+    boardLoss_ = std::make_unique<WindowLossWatch>(*board_, [this] { boardLost(); });
+}
+
+// The toolkit would go on without a window, holding the lock and the switched display, so that
+// the next start only says the game is already running.
+void App::boardLost()
+{
+    std::fprintf(stderr, "tessala: another program destroyed the board's window; the game ends\n");
+    displayModule_.restoreres();
+    services_.end.end();
 }
 
 void App::quitlit_MouseDown(const MouseArgs& a)
 {
     if (a.button != kLeft || !board_)
         return;
+    boardLoss_.reset();
     board_->Timer1->setEnabled(false);
     board_->launch->setEnabled(false);
     displayModule_.restoreres();

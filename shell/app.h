@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QWidget;
 class intro;
 class main1;
@@ -15,11 +17,14 @@ class endpage;
 
 namespace shell {
 
+class WindowLossWatch;
+
 // Owns the windows of one run. Constructing it loads the intro (which may end the program at
 // once when another copy runs) and shows it; the intro's second timer shows the board; EXIT on
 // the board unloads it and shows the exit page. Windows that are unloaded from inside one of
 // their own handlers are deleted on the next turn of the event loop; until then they are
-// hidden and their timers are off, so none of their handlers runs again.
+// hidden and their timers are off, so none of their handlers runs again. A board whose window
+// another program destroys ends the run: the display gets its size back and the program ends.
 class App {
 public:
     App(Services& services, displaymodule& displayModule, InstanceLock& lock);
@@ -38,12 +43,14 @@ public:
 private:
     void showBoard();
     void unloadBoard();
+    void boardLost();
 
     Services& services_;
     displaymodule& displayModule_;
     QPointer<::intro> intro_;
     QPointer<main1> board_;
     QPointer<::endpage> endpage_;
+    std::unique_ptr<WindowLossWatch> boardLoss_;
 };
 
 }  // namespace shell

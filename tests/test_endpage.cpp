@@ -7,9 +7,12 @@
 #include "shell/netmodule.h"
 #include "tests/fixture.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+
+#include <xcb/xproto.h>
 
 #include <functional>
 
@@ -229,6 +232,43 @@ TEST_F(Quit, ThePageTakesTheKeyboardAndItsButtonAnswersEnterSpaceAndEscape)
         app.reset();
         runDeferredDeletes();
     }
+}
+
+// What the X server tells the toolkit when a window is destroyed, here for any window id.
+void windowDestroyedOnTheServer(WId id)
+{
+    xcb_destroy_notify_event_t e{};
+    e.response_type = XCB_DESTROY_NOTIFY;
+    e.event = static_cast<xcb_window_t>(id);
+    e.window = static_cast<xcb_window_t>(id);
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &e, &result);
+}
+
+TEST_F(Quit, ABoardDestroyedByAnotherProgramEndsTheRunWithTheDesktopRestored)
+{
+    const WId id = board->winId();
+    std::vector<QSize> switches;
+    d.display.onSwitch = [&](QSize s) { switches.push_back(s); };
+
+    windowDestroyedOnTheServer(id + 1);
+    EXPECT_TRUE(d.end.launchedAtEnd.empty()) << "another window";
+    EXPECT_TRUE(switches.empty());
+
+    windowDestroyedOnTheServer(id);
+    EXPECT_EQ(switches, std::vector<QSize>{QSize(1024, 768)});
+    EXPECT_EQ(d.end.launchedAtEnd, std::vector<std::size_t>{0}) << "ended once, nothing launched";
+
+    // The board's own end on EXIT destroys its window too: that is no loss.
+    restart();
+    const WId second = board->winId();
+    pressQuit();
+    switches.clear();
+    d.end.launchedAtEnd.clear();
+    runDeferredDeletes();
+    windowDestroyedOnTheServer(second);
+    EXPECT_TRUE(d.end.launchedAtEnd.empty());
+    EXPECT_TRUE(switches.empty());
 }
 
 TEST_F(Quit, ClosesAnOpenHighScorePanel)
