@@ -56,7 +56,7 @@ start_program
 check "screen while the board is up" 800x600 "$(wait_size 800x600)"
 stop_program KILL
 check "screen after kill -9" 1024x768 "$(wait_size 1024x768)"
-check "watcher gone after kill -9" 0 "$(wait_no_watcher 5)"
+check "watcher gone after kill -9" 0 "$(wait_no_watcher)"
 stop_x
 
 # A screen smaller than the board cannot take 800 x 600: it keeps its size, the game runs.

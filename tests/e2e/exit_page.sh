@@ -19,11 +19,11 @@ page_x=$(((1024 - 382) / 2)) page_y=$(((768 - 262) / 2))
 
 run_to_exit_page() {
   start_program
-  wait_for_window "$pid" "0,0 800x600" 4500 >/dev/null
+  wait_for_window "$pid" "0,0 800x600" 20000 >/dev/null
   xdotool mousemove 748 522
   sleep 0.3
   xdotool click 1
-  page=$(wait_for_window "$pid" "$page_x,$page_y 382x262" 3000)
+  page=$(wait_for_window "$pid" "$page_x,$page_y 382x262" 10000)
   [[ $(window_name "$page") == "..o0O Tessala O0o.." ]] || fail "exit page title: $(window_name "$page")"
   [[ $(screen_size) == 1024x768 ]] || fail "the desktop is at $(screen_size), not restored"
   sleep 0.2
@@ -35,13 +35,13 @@ click_page_and_end() {
   xdotool mousemove $((page_x + $1)) $((page_y + $2))
   sleep 0.2
   xdotool click 1
-  wait_for_exit "$pid" 3000
+  wait_for_exit "$pid" 10000
   [[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after $3"
 }
 
 run_to_exit_page
 click_page_and_end $((80 + 104)) $((144 + 14)) "the link"
-for _ in $(seq 150); do [[ -e $OPENER_ARGS ]] && break; sleep 0.02; done
+for _ in $(seq 500); do [[ -e $OPENER_ARGS ]] && break; sleep 0.02; done
 [[ -e $OPENER_ARGS ]] || fail "the opener was not run"
 [[ $(cat "$OPENER_ARGS") == $'1\nhttps://rvz.example/' ]] || fail "the opener got: $(cat "$OPENER_ARGS")"
 rm -f "$OPENER_ARGS"

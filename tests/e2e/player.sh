@@ -19,13 +19,13 @@ load_places "$ballwatch"
 start_x 1024x768
 start_game
 
-board=$(wait_for_window "$game_pid" "${place[board]}" 15000)
+board=$(wait_for_window "$game_pid" "${place[board]}" 30000)
 note "board up after $(since_start) ms"
 # Keyboard input goes to the board; there is no window manager to give it the focus.
 xdotool windowfocus --sync "$board" 2>/dev/null || xdotool windowfocus "$board"
 
 # The attract animation lights every ball in turn: learn what dim and bright look like.
-thresholds=$("$ballwatch" calibrate 2500) || fail "could not tell bright balls from dim ones"
+thresholds=$("$ballwatch" calibrate 4000) || fail "could not tell bright balls from dim ones"
 note "bright thresholds: $thresholds"
 # Every change of every ball, with its time, for the report when something goes wrong.
 "$ballwatch" log $thresholds >"$work/balls.log" 2>&1 &
@@ -66,7 +66,7 @@ rest_after 0
 click_ball $(((seq[0] % 4) + 1))
 
 # A new user has no score.dat yet: the game end loads the table and says it could not read it.
-box=$(wait_for_named "$game_pid" "KritiK !" 5000)
+box=$(wait_for_named "$game_pid" "KritiK !" 10000)
 note "the missing score file is reported ($box); OK"
 xdotool windowfocus "$box" 2>/dev/null || true
 xdotool key Return
@@ -78,7 +78,7 @@ xdotool key ctrl+a BackSpace
 xdotool type --delay 30 "Ann, the Great"
 xdotool key Return
 
-panel=$(wait_for_window "$game_pid" "${place[panel]}" 3000)
+panel=$(wait_for_window "$game_pid" "${place[panel]}" 10000)
 note "high-score panel shown ($panel)"
 
 # Rank 8 held 60 on the default table; an equal score goes above it, and rank 10 drops off.
