@@ -212,7 +212,7 @@ TEST_F(GameEnd, AfterANameEntryTheBoardsKeysReachNeitherTheHiddenBoxNorTheEntry)
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(panelShown());
     ASSERT_EQ(fileTable()[9], (scores::Row{"Kim", 20}));
-    EXPECT_NE(board().focusWidget(), board().scoreget) << "the hidden box keeps the keyboard";
+    EXPECT_EQ(board().focusWidget(), &board()) << "the keyboard goes back to the board";
     press(panel());
     ASSERT_FALSE(panelShown());
 
