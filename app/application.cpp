@@ -8,6 +8,8 @@
 #include "ui/exitpage.h"
 #include "ui/splashwindow.h"
 
+#include <cstdio>
+
 namespace app {
 
 Application::Application(platform::Services& services, platform::DisplayModeSwitcher& display,
@@ -43,6 +45,7 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
 
 Application::~Application()
 {
+    boardLoss_.reset();
     delete exitPage_;
     delete board_;
     delete splash_;
@@ -54,8 +57,18 @@ void Application::showBoard()
     board_ = new BoardController(services_, display_, makeStore_());
     connect(board_, &BoardController::exitPressed, this, &Application::quitToExitPage);
     board_->window().show();
+    boardLoss_ = std::make_unique<ui::WindowLossWatch>(board_->window(), [this] { boardLost(); });
     if (splash_)
         splash_->close();
+}
+
+// The toolkit would go on without a window, holding the lock and the switched display, so that
+// the next start would only say the game is already running.
+void Application::boardLost()
+{
+    std::fprintf(stderr, "tessala: another program destroyed the board's window; the game ends\n");
+    display_.restoreDesktop();
+    services_.end.end();
 }
 
 // EXIT: the game stops, the desktop gets its size back before the board goes, and the exit
@@ -65,6 +78,7 @@ void Application::quitToExitPage()
 {
     if (!board_)
         return;
+    boardLoss_.reset();
     board_->stopTimers();
     display_.restoreDesktop();
     board_->closeWindows();

@@ -7,6 +7,7 @@
 #include "scores/scorestore.h"
 #include "ui/exitpage.h"
 #include "ui/splashwindow.h"
+#include "ui/windowloss.h"
 #include "app/boardcontroller.h"
 
 #include <QObject>
@@ -23,6 +24,8 @@ namespace app {
 // happens, however long the message stays up). Otherwise the intro sound starts, the splash
 // shows its logo after 300 ms, and 3 s after the start the board comes and the splash goes.
 // EXIT on the board gives the desktop its size back, closes the board and shows the exit page.
+// A board whose window another program destroys ends the run: the display gets its size back
+// and the program ends, as after the exit page's button.
 class Application : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +50,7 @@ private:
     void showBoard();
     void quitToExitPage();
     void openLink(const QString& address);
+    void boardLost();
 
     platform::Services& services_;
     platform::DisplayModeSwitcher& display_;
@@ -57,6 +61,7 @@ private:
     QPointer<ui::SplashWindow> splash_;
     QPointer<BoardController> board_;
     QPointer<ui::ExitPage> exitPage_;
+    std::unique_ptr<ui::WindowLossWatch> boardLoss_;
 };
 
 }  // namespace app

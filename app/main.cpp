@@ -25,7 +25,7 @@ namespace {
 void noteToStderr(const char* text) { std::fprintf(stderr, "tessala: %s\n", text); }
 
 // Opening the audio device can take longer than drawing the splash, so the device opens once
-// the intro has been drawn. A sound asked for before that starts as soon as the device is open.
+// the splash has been drawn. A sound asked for before that starts as soon as the device is open.
 class LateSound final : public platform::Sound {
 public:
     explicit LateSound(core::Clock& clock) : clock_(clock) {}

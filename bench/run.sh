@@ -66,6 +66,9 @@ for _ in $(seq "$runs"); do
   # The splash window: 400 x 300, on screen when its centre shows the button-face grey.
   collect "" "$build/tessala_startwatch" 400 300 c0c0c0 "$build/tessala"
   rm -f "$XDG_RUNTIME_DIR"/*.lock
+  # The board: 800 x 600, mapped once the splash's three seconds are over.
+  collect "_board" "$build/tessala_startwatch" 800 600 - "$build/tessala"
+  rm -f "$XDG_RUNTIME_DIR"/*.lock
 done
 echo "board load ($runs runs) ..." >&2
 for _ in $(seq "$runs"); do collect "" "$build/tessala_bench" load; done
@@ -99,6 +102,7 @@ done
 table='
 startup:drawn_ms|start-up: process start to the splash window drawn (ms)|< 80|80 <
 startup:map_ms|  of which: the window mapped (ms)|||
+startup:map_ms_board|start-up: process start to the board window mapped (ms)|3000 to 3300|3000..3300
 board_load_ms|board load step, construction included (ms)|< 50|50 <
 board_first_frame_ms|board load to its first frame on screen (ms)|||
 press_frame_p99_ms|press to the frame showing the ball bright, p99 (ms)|< 16|16 <
@@ -141,7 +145,13 @@ while IFS='|' read -r key label target verdict; do
   fi
   read -r med lo hi < <(awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR] }' <<<"$vals")
   met=
-  if [[ -n $verdict ]]; then
+  if [[ $verdict == *..* ]]; then  # a range: LOW..HIGH, both included
+    if awk -v m="$med" -v l="${verdict%..*}" -v h="${verdict#*..}" 'BEGIN { exit !(m >= l && m <= h) }'; then
+      met=yes
+    else
+      met=NO; misses=$((misses + 1))
+    fi
+  elif [[ -n $verdict ]]; then
     read -r limit _ <<<"$verdict"
     if awk -v m="$med" -v l="$limit" 'BEGIN { exit !(m < l) }'; then met=yes; else met=NO; misses=$((misses + 1)); fi
   fi

@@ -4,14 +4,15 @@
 //
 // Watches the X server for the first window of WIDTH x HEIGHT to be mapped, then samples the
 // pixel at its centre until it shows the colour RGB (hex, e.g. c0c0c0), which is the moment the
-// window is on screen with its content. Prints "map_ms" and "drawn_ms" from just before the
-// program was started, then ends the program.
+// window is on screen with its content; RGB "-" takes the mapping as that moment. Prints "map_ms"
+// and "drawn_ms" from just before the program was started, then ends the program.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +36,8 @@ int main(int argc, char** argv)
     }
     const int width = std::atoi(argv[1]);
     const int height = std::atoi(argv[2]);
-    const unsigned long colour = std::strtoul(argv[3], nullptr, 16);
+    const bool anyColour = std::strcmp(argv[3], "-") == 0;
+    const unsigned long colour = anyColour ? 0 : std::strtoul(argv[3], nullptr, 16);
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         std::fprintf(stderr, "startwatch: no X display\n");
@@ -54,7 +56,7 @@ int main(int argc, char** argv)
 
     double mapped = -1, drawn = -1;
     Window win = 0;
-    const double deadline = t0 + 10000;
+    const double deadline = t0 + 30000;
     while (nowMs() < deadline && drawn < 0) {
         if (!win) {
             while (XPending(dpy)) {
@@ -66,8 +68,12 @@ int main(int argc, char** argv)
                 if (XGetWindowAttributes(dpy, e.xmap.window, &a) && a.width == width && a.height == height) {
                     win = e.xmap.window;
                     mapped = nowMs() - t0;
+                    if (anyColour)
+                        drawn = mapped;
                 }
             }
+            if (drawn >= 0)
+                break;
             if (!win) {
                 int status = 0;
                 if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -91,7 +97,7 @@ int main(int argc, char** argv)
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     if (drawn < 0) {
-        std::fprintf(stderr, "startwatch: no %dx%d window showed #%06lx within 10 s\n", width, height, colour);
+        std::fprintf(stderr, "startwatch: no %dx%d window showed #%06lx within 30 s\n", width, height, colour);
         return 1;
     }
     std::printf("map_ms %.3f\ndrawn_ms %.3f\n", mapped, drawn);

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QPaintEvent>
+#include <QTest>
+#include <QWindow>
 
 using testing_support::BoardTest;
 using testing_support::MenuSeen;
@@ -368,6 +370,57 @@ TEST_F(Board, AFailingSaveTellsThePlayerAndKeepsTheOldFile)
     EXPECT_EQ(panel().nameAt(9), "Lou") << "the score stays on the table shown";
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(status(), texts::kWaitingAfterEntry);
+}
+
+// Keys come through the window, as the keyboard sends them: they reach whatever has the focus.
+TEST_F(Board, AfterANameEntryTheBoardsKeysReachNeitherTheHiddenBoxNorTheEntry)
+{
+    QWindow* window = board().windowHandle();
+    ASSERT_TRUE(window);
+    const auto typeThroughWindow = [&](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+    };
+
+    play(1, "rrw");  // 20 points
+    ASSERT_TRUE(board().namePromptShown());
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    typeThroughWindow("Kim");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(panelShown());
+    ASSERT_EQ((*scores::readScoreFile(fileBytes()))[9], (core::HighScoreRow{QStringLiteral("Kim"), 20}));
+    EXPECT_EQ(board().focusWidget(), &board()) << "the keyboard goes back to the board";
+    pressPanelAt({200, 30});
+    ASSERT_FALSE(panelShown());
+
+    // Letters typed on the idle board go nowhere.
+    typeThroughWindow("xyz");
+    EXPECT_EQ(board().nameText(), "Kim");
+
+    // Enter while the second round plays back: no panel, no entry, no attract animation.
+    const QByteArray before = fileBytes();
+    p.random.pushBalls({1});
+    startGame();
+    untilPressable();
+    pressBall(1);
+    advance(1200);  // the second round's first ball has sounded
+    ASSERT_EQ(game().phase(), core::Phase::Playback);
+    const QString playing = status();
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(status(), playing);
+    EXPECT_FALSE(controller().attract().running());
+
+    // The game goes on to its end; the next prompt holds the last name as it was entered.
+    for (char c : std::string("rrw")) {
+        untilPressable();
+        pressBall(c == 'r' ? 1 : 2);
+    }
+    ASSERT_TRUE(board().namePromptShown());  // 30 points
+    EXPECT_EQ(board().nameText(), "Kim");
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ((*scores::readScoreFile(fileBytes()))[9], (core::HighScoreRow{QStringLiteral("Kim"), 30}));
 }
 
 // Counts what the board window repaints.

@@ -6,10 +6,14 @@
 #include "ui/highscorepanel.h"
 #include "ui/widgets.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <xcb/xproto.h>
 
 #include <functional>
 
@@ -278,6 +282,71 @@ TEST_F(Page, QuitterClosesThePageAndEnds)
     EXPECT_EQ(launchedAtEnd, std::vector<std::size_t>{0}) << "ends without opening anything";
     QTest::mouseClick(quitter(), Qt::RightButton);
     EXPECT_EQ(launchedAtEnd.size(), 1u) << "a button clicks with the left button only";
+}
+
+// The keys reach the page through its window, as the keyboard sends them.
+TEST_F(Page, ThePageTakesTheKeyboardAndItsButtonAnswersEnterSpaceAndEscape)
+{
+    const std::pair<Qt::Key, const char*> keys[] = {
+        {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"}, {Qt::Key_Space, "Space"}, {Qt::Key_Escape, "Escape"}};
+    for (const auto& [key, name] : keys) {
+        SCOPED_TRACE(name);
+        startToBoard();
+        QApplication::setActiveWindow(&board()->window());
+        pressExit();
+        runDeferredDeletes();
+        ui::ExitPage* page = application().exitPage();
+        ASSERT_TRUE(page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), page);
+        EXPECT_EQ(page->focusWidget(), quitter());
+        QTest::keyClick(page->windowHandle(), Qt::Key_A);
+        EXPECT_TRUE(launchedAtEnd.empty()) << "another key does nothing";
+        QTest::keyClick(page->windowHandle(), key);
+        EXPECT_EQ(launchedAtEnd, std::vector<std::size_t>{0}) << "ended once, nothing launched";
+        launchedAtEnd.clear();
+        app_.reset();
+        runDeferredDeletes();
+    }
+}
+
+// What the X server tells the toolkit when a window is destroyed, here for any window id.
+void windowDestroyedOnTheServer(WId id)
+{
+    xcb_destroy_notify_event_t e{};
+    e.response_type = XCB_DESTROY_NOTIFY;
+    e.event = static_cast<xcb_window_t>(id);
+    e.window = static_cast<xcb_window_t>(id);
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &e, &result);
+}
+
+TEST_F(Page, ABoardDestroyedByAnotherProgramEndsTheRunWithTheDesktopRestored)
+{
+    startToBoard();
+    const WId id = board()->window().winId();
+    p.display.switches.clear();
+
+    windowDestroyedOnTheServer(id + 1);
+    EXPECT_TRUE(launchedAtEnd.empty()) << "another window";
+    EXPECT_TRUE(p.display.switches.empty());
+
+    windowDestroyedOnTheServer(id);
+    EXPECT_EQ(p.display.switches, std::vector<QSize>{QSize(1024, 768)});
+    EXPECT_EQ(launchedAtEnd, std::vector<std::size_t>{0}) << "ended once, nothing launched";
+
+    // The board's own end on EXIT destroys its window too: that is no loss.
+    app_.reset();
+    runDeferredDeletes();
+    startToBoard();
+    const WId second = board()->window().winId();
+    pressExit();
+    p.display.switches.clear();
+    launchedAtEnd.clear();
+    runDeferredDeletes();
+    windowDestroyedOnTheServer(second);
+    EXPECT_TRUE(launchedAtEnd.empty());
+    EXPECT_TRUE(p.display.switches.empty());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,7 +3,14 @@
 
 #include "core/highscoretable.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -332,4 +339,48 @@ TEST(StorableName, QuotesBecomeApostrophes)
     EXPECT_EQ(core::storableName(QStringLiteral("\"Ace\" O\"Neil")), QStringLiteral("'Ace' O'Neil"));
     EXPECT_EQ(core::storableName(QString()), QString());
     EXPECT_EQ(core::storableName(QStringLiteral("a, b")), QStringLiteral("a, b"));
+}
+
+// The build's tool that lays a score.dat beside the program: the default table where there is no
+// file, and never a change to a file that is there, whatever it holds.
+TEST(DefaultScoreFile, LaidWhereThereIsNoneAndNeverOverAFile)
+{
+    const QByteArray defaults = writeScoreFile(defaultTable());
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> before;  // the file already there, if any
+        QByteArray after;
+    };
+    const std::vector<Case> cases{
+        {"no file yet", std::nullopt, defaults},
+        {"a player's table", tenRows(), tenRows()},
+        {"a damaged file", QByteArray("\"Ann\",1\r\n"), QByteArray("\"Ann\",1\r\n")},
+        {"an empty file", QByteArray(), QByteArray()},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("score.dat"));
+        if (c.before) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*c.before);
+        }
+        for (int run = 0; run < 2; ++run) {  // every build runs it
+            QProcess tool;
+            tool.start(QStringLiteral(TESSALA_DEFAULT_SCORES_TOOL), {path});
+            ASSERT_TRUE(tool.waitForFinished(60000)) << c.name;
+            EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << c.name;
+            EXPECT_EQ(tool.exitCode(), 0) << c.name << ": " << tool.readAllStandardError().toStdString();
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+            EXPECT_EQ(f.readAll(), c.after) << c.name << ", run " << run;
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"score.dat"})
+                << c.name << ": something else left beside it";
+        }
+    }
+    QTemporaryDir dir;
+    QFile laid(dir.filePath(QStringLiteral("score.dat")));
+    QProcess::execute(QStringLiteral(TESSALA_DEFAULT_SCORES_TOOL), {laid.fileName()});
+    ASSERT_TRUE(laid.open(QIODevice::ReadOnly));
+    EXPECT_EQ(readScoreFile(laid.readAll()), defaultTable()) << "the program reads it as its default table";
 }

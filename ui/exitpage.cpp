@@ -7,6 +7,7 @@
 #include "ui/windowhints.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -50,6 +51,10 @@ ExitPage::ExitPage() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     // Moves over the button must not reach the page: they leave the link's colour alone.
     quit_->setAttribute(Qt::WA_NoMousePropagation);
     connect(quit_, &QPushButton::clicked, this, &ExitPage::quitClicked);
+    // The page answers the keyboard as a dialog with one button does: Enter and Space press
+    // "Quitter", and so does Escape (see keyPressEvent).
+    quit_->setAutoDefault(true);
+    quit_->setFocus();
 
     keepOutOfTaskbar(*this);
 }
@@ -61,6 +66,24 @@ void ExitPage::centreOn(QSize screen) { move((screen.width() - width()) / 2, (sc
 QString ExitPage::address() const { return link_->text(); }
 
 QColor ExitPage::linkColour() const { return link_->palette().color(QPalette::WindowText); }
+
+void ExitPage::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // The board that asked for the page has gone; without this the keyboard stays with it.
+    if (!e->spontaneous()) {
+        activateWindow();
+        raise();
+    }
+}
+
+void ExitPage::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && !e->isAutoRepeat())
+        quit_->click();
+    else
+        QWidget::keyPressEvent(e);
+}
 
 void ExitPage::paintEvent(QPaintEvent*)
 {

@@ -12,7 +12,8 @@ class TextLabel;
 
 // 382 x 262, borderless, out of the taskbar. The link turns blue under the pointer and white
 // again when the pointer moves over the page's background; moves over the text or the button
-// leave it as it is. Closing the page, the program's last window, ends the program.
+// leave it as it is. Closing the page, the program's last window, ends the program. Shown, it
+// takes the keyboard: Enter, Space and Escape press "Quitter".
 class ExitPage : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ signals:
     void quitClicked();
 
 protected:
+    void showEvent(class QShowEvent* e) override;
+    void keyPressEvent(class QKeyEvent* e) override;
     void paintEvent(class QPaintEvent* e) override;
     void mouseMoveEvent(class QMouseEvent* e) override;
     bool eventFilter(QObject* watched, class QEvent* e) override;

@@ -153,6 +153,7 @@ NameBox::NameBox(QWidget* parent, layout::Rect place, const QFont& font, const Q
 
 void NameBox::keyPressEvent(QKeyEvent* e)
 {
+    // The toolkit delivers keys to the focus widget even when it is hidden.
     if (isHidden()) {
         e->ignore();
         return;
@@ -166,10 +167,11 @@ void NameBox::keyPressEvent(QKeyEvent* e)
 
 void NameBox::hideEvent(QHideEvent* e)
 {
-    // A hidden box must not keep the keyboard: keys typed later belong to the window.
-    if (hasFocus() && window())
-        window()->setFocus(Qt::OtherFocusReason);
     QLineEdit::hideEvent(e);
+    // Hidden by itself, not with its window: a box that keeps the focus would keep taking the
+    // window's keys, since the toolkit finds no other widget to hand the focus to.
+    if (isHidden() && window()->focusWidget() == this)
+        window()->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace ui

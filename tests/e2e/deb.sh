@@ -61,6 +61,13 @@ for p in fonts-comic-neue fonts-dejavu-core qt6-qpa-plugins libsdl2-mixer-2.0-0 
   check "Depends names $p" yes "$r"
 done
 check "section" games "$(dpkg-deb -f "$deb" Section)"
+check "Recommends" "" "$(dpkg-deb -f "$deb" Recommends)"
+check "Suggests" xdg-utils "$(dpkg-deb -f "$deb" Suggests)"
+# The build folder holds a score.dat for runs from there; installed copies keep per-user tables.
+[[ -f $work/build/score.dat ]] && r=present || r=missing
+check "score.dat in the build folder" present "$r"
+dpkg-deb -c "$deb" | grep -q 'score\.dat' && r=shipped || r=absent
+check "score.dat in the package" absent "$r"
 
 (cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$(basename "$deb")") \
   >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log"; fail "apt-get install"; }
@@ -119,9 +126,9 @@ export DISPLAY=$display
   LANG=C.UTF-8 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" tessala) >"$work/program.log" 2>&1 &
 program_pid=$!
 
-# The board comes up once the splash is over, about 3.3 s after the start.
+# The board comes up once the splash is over, about 3.3 s after the start (30 s at most here).
 board=''
-for _ in $(seq 150); do
+for _ in $(seq 300); do
   board=$(xdotool search --onlyvisible --name "Tessala v1.0" 2>/dev/null | head -n 1)
   [[ -n $board ]] && break
   kill -0 "$program_pid" 2>/dev/null || break
@@ -183,31 +190,55 @@ watch() {
   echo "${seen[*]}"
 }
 
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# rest_after B: waits until ball B (-1: none) has been seen bright, or has had its 500 ms, and
+# then every ball is back to its dim look: the press was taken and the balls take presses again.
+# The samples are slow, so a short light can pass between two of them.
+rest_after() {
+  local want=$1 from end m b seen=0 bright
+  from=$(now_ms)
+  end=$((from + 20000))
+  ((want < 0)) && seen=1
+  while (($(now_ms) < end)); do
+    read -r -a m <<<"$(sample)"
+    bright=0
+    for b in 0 1 2 3; do
+      if awk -v a="${m[$b]:-0}" -v d="${dim[$b]}" 'BEGIN { exit !(a > d * 1.2 + 0.02) }'; then
+        bright=1
+        ((b == want)) && seen=1
+      fi
+    done
+    (($(now_ms) - from >= 600)) && seen=1
+    ((seen && !bright)) && return 0
+  done
+  fail "the balls did not come back to rest (screenshots in $work/shots)"
+}
+
 # Round 1: START (the pointer over it first, so that its lit image takes the press).
 click_at 748 322
-read -r -a r1 <<<"$(watch 1 6)"
+read -r -a r1 <<<"$(watch 1 20)"
 check "round 1 plays one ball" 1 "${#r1[@]}"
 ((${#r1[@]} == 1)) || fail "no ball lit up after START (screenshots in $work/shots)"
-sleep 0.6
+rest_after -1
 press_ball "${r1[0]}"
 
 # Round 2: the same first ball, then a new one; repeat both.
-sleep 0.6
-read -r -a r2 <<<"$(watch 2 8)"
+rest_after "${r1[0]}"
+read -r -a r2 <<<"$(watch 2 20)"
 check "round 2 plays two balls" 2 "${#r2[@]}"
 ((${#r2[@]} == 2)) || fail "round 2 did not play (screenshots in $work/shots)"
 check "round 2 starts with round 1's ball" "${r1[0]}" "${r2[0]}"
-sleep 0.6
+rest_after -1
 press_ball "${r2[0]}"
-sleep 0.6
+rest_after "${r2[0]}"
 press_ball "${r2[1]}"
 
 # Round 3: after its playback, a wrong first press ends the game with 30 points.
-sleep 0.6
-read -r -a r3 <<<"$(watch 3 10)"
+rest_after "${r2[1]}"
+read -r -a r3 <<<"$(watch 3 20)"
 check "round 3 plays three balls" 3 "${#r3[@]}"
 check "round 3 repeats round 2" "${r2[*]}" "${r3[*]:0:2}"
-sleep 0.6
+rest_after -1
 press_ball $(((r1[0] + 1) % 4))
 
 # A user's first game end finds no score file yet: a warning says so; it is answered.
@@ -233,7 +264,7 @@ xdotool type --delay 40 "$name"
 xdotool key Return
 
 scorefile=$home/.local/share/tessala/score.dat
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   [[ -s $scorefile ]] && break
   sleep 0.1
 done

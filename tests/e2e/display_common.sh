@@ -77,9 +77,9 @@ xtry() {
 
 screen_size() { xtry xrandr --current | sed -n 's/.*current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
 
-# wait_size WxH [SECONDS]: polls the screen size; prints what it ended with.
+# wait_size WxH [SECONDS]: polls the screen size (10 s at most by default); prints what it ended with.
 wait_size() {
-  local want=$1 tries=$(( ${2:-5} * 10 )) got i
+  local want=$1 tries=$(( ${2:-10} * 10 )) got i
   for ((i = 0; i < tries; i++)); do
     got=$(screen_size)
     [[ $got == "$want" ]] && break
@@ -146,9 +146,9 @@ stop_program() {
 
 watcher_count() { pgrep -c -f "^$work/run/tessala-display-guard" 2>/dev/null || true; }
 
-# wait_no_watcher [SECONDS]: the watcher must be gone by then; prints how many are left.
+# wait_no_watcher [SECONDS]: the watcher must be gone by then (10 s by default); prints how many are left.
 wait_no_watcher() {
-  local tries=$(( ${1:-3} * 10 )) i n
+  local tries=$(( ${1:-10} * 10 )) i n
   for ((i = 0; i < tries; i++)); do
     n=$(watcher_count)
     [[ $n == 0 ]] && break

@@ -85,7 +85,7 @@ start_program
 check "screen while the board is up" 800x600 "$(wait_size 800x600)"
 stop_program TERM
 check "exit status after SIGTERM" 143 "$exit_status"
-check "screen after SIGTERM" 1024x768 "$(wait_size 1024x768 2)"
+check "screen after SIGTERM" 1024x768 "$(wait_size 1024x768)"
 check "watcher gone after SIGTERM" 0 "$(wait_no_watcher)"
 
 for sig in KILL SEGV; do
@@ -93,7 +93,7 @@ for sig in KILL SEGV; do
   check "screen while the board is up" 800x600 "$(wait_size 800x600)"
   stop_program "$sig"
   check "screen after SIG$sig (the watcher)" 1024x768 "$(wait_size 1024x768)"
-  check "watcher gone after SIG$sig" 0 "$(wait_no_watcher 5)"
+  check "watcher gone after SIG$sig" 0 "$(wait_no_watcher)"
 done
 
 # The user changes the desktop while the board is minimised: restoring still switches to

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The display mode on Xvfb, where only RandR 1.2 can give an 800 x 600 mode: the screen runs at
-# 800 x 600 while the board is up and returns to the desktop size on EXIT, on SIGTERM and after
-# kill -9; a screen too small for 800 x 600 stays as it is and the game still comes up.
+# 800 x 600 while the board is up and returns to the desktop size on EXIT, on SIGTERM, when another
+# program destroys the board's window and after kill -9; a screen too small for 800 x 600 stays as
+# it is and the game still comes up.
 #   display_xvfb.sh PATH_OF_TESSALA   (tessala-display-guard lies beside it)
 set -uo pipefail
 source "$(dirname "$0")/display_common.sh"
@@ -32,11 +33,30 @@ check "exit status after SIGTERM" 143 "$exit_status"
 check "screen after SIGTERM" 1024x768 "$(wait_size 1024x768)"
 check "watcher gone after SIGTERM" 0 "$(wait_no_watcher)"
 
+# Another program destroys the board's window: the game ends as on SIGTERM, and the next start
+# is not refused.
+start_program
+check "screen while the board is up" 800x600 "$(wait_size 800x600)"
+xtry xdotool windowclose "$board_window"
+for _ in $(seq 100); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null && r=running || r=ended
+check "the program after its board was destroyed" ended "$r"
+check "screen after the board was destroyed" 1024x768 "$(wait_size 1024x768)"
+stop_program TERM
+check "exit status after the board was destroyed" 0 "$exit_status"
+check "watcher gone after the board was destroyed" 0 "$(wait_no_watcher)"
+start_program
+check "the next start: screen while the board is up" 800x600 "$(wait_size 800x600)"
+stop_program TERM
+
 start_program
 check "screen while the board is up" 800x600 "$(wait_size 800x600)"
 stop_program KILL
 check "screen after kill -9" 1024x768 "$(wait_size 1024x768)"
-check "watcher gone after kill -9" 0 "$(wait_no_watcher 5)"
+check "watcher gone after kill -9" 0 "$(wait_no_watcher)"
 stop_x
 
 # A screen smaller than the board cannot take 800 x 600: it keeps its size, the game runs.

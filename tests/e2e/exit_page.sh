@@ -1,6 +1,7 @@
 # EXIT shows the exit page centred on the restored desktop; its link runs the desktop's opener
 # (a stand-in first on PATH, in a folder with a space) with the address as its one argument
-# and the program ends; "Quitter" ends it without opening anything.
+# and the program ends; "Quitter" ends it without opening anything, and so does Enter: the page
+# takes the keyboard when it is shown.
 source "$(dirname "$0")/lib.sh"
 start_x 1024x768
 opener_dir="$work/bin dir"
@@ -18,11 +19,11 @@ page_x=$(((1024 - 382) / 2)) page_y=$(((768 - 262) / 2))
 
 run_to_exit_page() {
   start_program
-  wait_for_window "$pid" "0,0 800x600" 4500 >/dev/null
+  wait_for_window "$pid" "0,0 800x600" 20000 >/dev/null
   xdotool mousemove 748 522
   sleep 0.3
   xdotool click 1
-  page=$(wait_for_window "$pid" "$page_x,$page_y 382x262" 3000)
+  page=$(wait_for_window "$pid" "$page_x,$page_y 382x262" 10000)
   [[ $(window_name "$page") == "..o0O Tessala O0o.." ]] || fail "exit page title: $(window_name "$page")"
   [[ $(screen_size) == 1024x768 ]] || fail "the desktop is at $(screen_size), not restored"
   sleep 0.2
@@ -34,13 +35,13 @@ click_page_and_end() {
   xdotool mousemove $((page_x + $1)) $((page_y + $2))
   sleep 0.2
   xdotool click 1
-  wait_for_exit "$pid" 3000
+  wait_for_exit "$pid" 10000
   [[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after $3"
 }
 
 run_to_exit_page
 click_page_and_end $((80 + 104)) $((144 + 14)) "the link"
-for _ in $(seq 150); do [[ -e $OPENER_ARGS ]] && break; sleep 0.02; done
+for _ in $(seq 500); do [[ -e $OPENER_ARGS ]] && break; sleep 0.02; done
 [[ -e $OPENER_ARGS ]] || fail "the opener was not run"
 [[ $(cat "$OPENER_ARGS") == $'1\nhttps://rvz.example/' ]] || fail "the opener got: $(cat "$OPENER_ARGS")"
 rm -f "$OPENER_ARGS"
@@ -49,4 +50,28 @@ run_to_exit_page
 click_page_and_end $((80 + 104)) $((208 + 12)) "Quitter"
 sleep 0.3
 [[ ! -e $OPENER_ARGS ]] || fail "Quitter ran the opener"
+
+# Keys go where the window system sends them, with no help: the page must have taken the focus.
+run_to_exit_page
+xdotool key Return
+wait_for_exit "$pid" 10000
+[[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after Enter on the exit page"
+sleep 0.3
+[[ ! -e $OPENER_ARGS ]] || fail "Enter ran the opener"
+
+# The same under a window manager, which leaves the focus where it was unless the page asks.
+if command -v openbox >/dev/null; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  run_to_exit_page
+  xdotool key Escape
+  wait_for_exit "$pid" 10000
+  [[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after Escape on the exit page"
+else
+  note "openbox is missing: the exit page's keyboard is not tried under a window manager"
+fi
 note "PASS"

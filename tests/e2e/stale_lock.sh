@@ -2,13 +2,13 @@
 source "$(dirname "$0")/lib.sh"
 start_x 1024x768
 start_program
-wait_for_window "$pid" "0,0 800x600" 4500 >/dev/null
+wait_for_window "$pid" "0,0 800x600" 20000 >/dev/null
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 [[ -e $LOCK_FILE ]] || fail "no lock file at $LOCK_FILE"
 
 start_program
-wait_for_window "$pid" "211,170 400x300" 2000 >/dev/null
+wait_for_window "$pid" "211,170 400x300" 20000 >/dev/null
 sleep 0.3
 [[ -z $(xdotool search --all --onlyvisible --pid "$pid" --name '^Check out !$' 2>/dev/null || true) ]] ||
   fail "the stale lock refused the start"

@@ -2,6 +2,8 @@
 //
 //   ballwatch calibrate MS              samples MS ms and prints one threshold per ball
 //   ballwatch watch T1 T2 T3 T4 N MS    prints the numbers (1-4) of the next N balls to light up
+//   ballwatch rest T1 T2 T3 T4 B MS     waits until ball B (0: none) has lit up, then until all
+//                                       four are dim again: a press shown and the balls released
 //   ballwatch log T1 T2 T3 T4           prints "ms ball on|off" for every change, until killed
 //   ballwatch places                    prints "name x y" for the points a player clicks, and the
 //                                       high-score panel as "panel X,Y WxH"
@@ -155,6 +157,27 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: ballwatch calibrate MS | watch T1 T2 T3 T4 N MS | places\n");
+    if (argc == 8 && std::strcmp(argv[1], "rest") == 0) {
+        std::array<long, layout::kBallCount> threshold{};
+        for (std::size_t i = 0; i < threshold.size(); ++i)
+            threshold[i] = std::atol(argv[2 + i]);
+        const int ball = std::atoi(argv[6]);
+        const double end = nowMs() + std::atof(argv[7]);
+        bool pressSeen = ball < 1 || ball > layout::kBallCount;
+        while (nowMs() < end) {
+            const auto s = sample(dpy);
+            bool anyBright = false;
+            for (std::size_t i = 0; i < s.size(); ++i)
+                anyBright = anyBright || s[i] > threshold[i];
+            if (!pressSeen)
+                pressSeen = s[static_cast<std::size_t>(ball - 1)] > threshold[static_cast<std::size_t>(ball - 1)];
+            else if (!anyBright)
+                return 0;
+            usleep(3000);
+        }
+        std::fprintf(stderr, "ballwatch: %s\n", pressSeen ? "the balls did not come back to rest" : "the pressed ball did not light up");
+        return 1;
+    }
+    std::fprintf(stderr, "usage: ballwatch calibrate MS | watch T1 T2 T3 T4 N MS | rest T1 T2 T3 T4 B MS | places\n");
     return 2;
 }
