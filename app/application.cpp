@@ -13,8 +13,8 @@
 namespace app {
 
 Application::Application(platform::Services& services, platform::DisplayModeSwitcher& display,
-                         platform::InstanceLock& lock, StoreFactory makeStore)
-    : services_(services), display_(display), makeStore_(std::move(makeStore))
+                         platform::InstanceLock& lock, platform::Presentation presentation, StoreFactory makeStore)
+    : services_(services), display_(display), presentation_(presentation), makeStore_(std::move(makeStore))
 {
     if (lock.previousInstance()) {
         // No timer exists yet and no window is built: a refused copy changes nothing on the

@@ -32,9 +32,12 @@ public:
     // Makes the store of the high-score table when the board is built.
     using StoreFactory = std::function<std::unique_ptr<scores::ScoreStore>()>;
 
+    // presentation: how the board fills the screen on this desktop.
     Application(platform::Services& services, platform::DisplayModeSwitcher& display, platform::InstanceLock& lock,
-                StoreFactory makeStore);
+                platform::Presentation presentation, StoreFactory makeStore);
     ~Application() override;
+
+    platform::Presentation presentation() const { return presentation_; }
 
     static constexpr int kLogoAfterMs = 300;
     static constexpr int kBoardAfterMs = 3000;
@@ -54,6 +57,7 @@ private:
 
     platform::Services& services_;
     platform::DisplayModeSwitcher& display_;
+    platform::Presentation presentation_;
     StoreFactory makeStore_;
     bool refused_ = false;
     std::unique_ptr<core::Timer> logoTimer_;

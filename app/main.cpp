@@ -102,14 +102,15 @@ int main(int argc, char** argv)
     platform::ClockRandom random;
     platform::QtMessages messages(clock);
     platform::ExitProgram end;
-    std::unique_ptr<platform::Display> display = platform::openPlatformDisplay();
+    platform::PlatformDisplay platformDisplay = platform::openPlatformDisplay();
+    platform::Display* display = platformDisplay.display.get();
     platform::ProcessLauncher launcher;
     platform::Services services{clock, sound, random, messages, end, *display, launcher, platform::programFolder(),
                                 platform::userDataHome()};
     platform::DisplayModeSwitcher displayMode(*display, {layout::kBoardWidth, layout::kBoardHeight});
     platform::FileInstanceLock lock;
 
-    app::Application program(services, displayMode, lock, [&services] {
+    app::Application program(services, displayMode, lock, platformDisplay.presentation, [&services] {
         return std::make_unique<scores::ScoreStore>(services.folder, services.dataHome);
     });
     std::optional<AfterFirstPaint> openSound;

@@ -63,6 +63,16 @@ private:
     QSize size_;
 };
 
+// How the board fills the screen while it is up.
+enum class Presentation {
+    // The display runs at the board's own size (800 x 600) and the board covers it, pixel for
+    // pixel; minimising and quitting give the desktop its own mode back.
+    SwitchedMode,
+    // The display stays as it is: the board is shown full screen, scaled uniformly to fit, in the
+    // middle of black bars.
+    ScaledFullScreen,
+};
+
 // Starts a program with arguments, without a shell.
 class Launcher {
 public:

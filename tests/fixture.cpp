@@ -194,7 +194,8 @@ void ApplicationTest::start()
     // A run started before ends first.
     app_.reset();
     runDeferredDeletes();
-    app_ = std::make_unique<app::Application>(p.services, p.displayMode, lock, [this] { return p.makeStore(); });
+    app_ = std::make_unique<app::Application>(p.services, p.displayMode, lock, presentation,
+                                              [this] { return p.makeStore(); });
 }
 
 void ApplicationTest::startToBoard()

@@ -264,6 +264,7 @@ protected:
 
     Platform p;
     FixedLock lock;
+    platform::Presentation presentation = platform::Presentation::SwitchedMode;
     std::unique_ptr<app::Application> app_;
 };
 

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-std::unique_ptr<Display> openPlatformDisplay()
+PlatformDisplay openPlatformDisplay()
 {
     // Only an X11 session has RandR for us; elsewhere (Wayland, offscreen) the display stays put.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -18,11 +18,12 @@ std::unique_ptr<Display> openPlatformDisplay()
             auto guard = std::make_unique<DisplayGuard>(std::make_unique<XrandrDisplay>(std::move(screen)),
                                                         programFolder() + QStringLiteral("/tessala-display-guard"));
             guard->catchEndSignals();
-            return guard;
+            return {std::move(guard), Presentation::SwitchedMode};
         }
     }
     const QScreen* primary = QGuiApplication::primaryScreen();
-    return std::make_unique<FixedDisplay>(primary ? primary->size() : QSize(800, 600));
+    return {std::make_unique<FixedDisplay>(primary ? primary->size() : QSize(800, 600)),
+            Presentation::ScaledFullScreen};
 }
 
 }  // namespace platform

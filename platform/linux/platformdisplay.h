@@ -7,7 +7,14 @@
 
 namespace platform {
 
-// The display the program switches: XRandR on X11, otherwise one that stays as it is.
-std::unique_ptr<Display> openPlatformDisplay();
+struct PlatformDisplay {
+    std::unique_ptr<Display> display;
+    Presentation presentation;
+};
+
+// The display of this desktop and how the board fills it: the display's mode is switched through
+// XRandR on X11 where that can be done safely; everywhere else the display stays as it is and the
+// board is scaled.
+PlatformDisplay openPlatformDisplay();
 
 }  // namespace platform
