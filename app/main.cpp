@@ -102,13 +102,19 @@ int main(int argc, char** argv)
     platform::ClockRandom random;
     platform::QtMessages messages(clock);
     platform::ExitProgram end;
-    platform::PlatformDisplay platformDisplay = platform::openPlatformDisplay();
+    platform::FileInstanceLock lock;
+    // The choice may try a switch of the display: a copy that will be refused touches nothing.
+    const QSize boardSize{layout::kBoardWidth, layout::kBoardHeight};
+    platform::PlatformDisplay platformDisplay =
+        lock.previousInstance()
+            ? platform::PlatformDisplay{std::make_unique<platform::FixedDisplay>(boardSize),
+                                        platform::Presentation::ScaledFullScreen, QStringLiteral("another copy runs")}
+            : platform::openPlatformDisplay(boardSize);
     platform::Display* display = platformDisplay.display.get();
     platform::ProcessLauncher launcher;
     platform::Services services{clock, sound, random, messages, end, *display, launcher, platform::programFolder(),
                                 platform::userDataHome()};
-    platform::DisplayModeSwitcher displayMode(*display, {layout::kBoardWidth, layout::kBoardHeight});
-    platform::FileInstanceLock lock;
+    platform::DisplayModeSwitcher displayMode(*display, boardSize);
 
     app::Application program(services, displayMode, lock, platformDisplay.presentation, [&services] {
         return std::make_unique<scores::ScoreStore>(services.folder, services.dataHome);

@@ -3,6 +3,7 @@
 #include "tests/fixture.h"
 
 #include "platform/linux/displayguard.h"
+#include "platform/linux/platformdisplay.h"
 #include "platform/linux/xrandrdisplay.h"
 #include "ui/highscorepanel.h"
 #include "ui/layout.h"
@@ -13,8 +14,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,9 +142,10 @@ TEST_F(DesktopAtBoardSize, EverySwitchKeepsTheSameSize)
 struct DisplayLog {
     QSize size{1024, 768};
     std::vector<QSize> switches;
+    std::vector<QSize> recorded;  // the desktops written down
 };
 
-class LoggedDisplay final : public platform::Display {
+class LoggedDisplay final : public platform::GuardedDisplay {
 public:
     explicit LoggedDisplay(DisplayLog& log) : log_(log) {}
     QSize screenSize() override { return log_.size; }
@@ -149,6 +155,12 @@ public:
         if (s.width() <= 1024)  // this display cannot go beyond 1024 x 768
             log_.size = s;
     }
+    std::string recordDesktop() override
+    {
+        log_.recorded.push_back(log_.size);
+        return "desktop-of " + std::to_string(log_.size.width()) + 'x' + std::to_string(log_.size.height());
+    }
+    bool switchedAway() override { return !log_.recorded.empty() && log_.size != log_.recorded.back(); }
 
 private:
     DisplayLog& log_;
@@ -226,44 +238,52 @@ TEST(DisplayGuard, AnEndSignalRestoresTheDesktopThenEndsTheProgram)
     sigaction(SIGHUP, &hupBefore, nullptr);
 }
 
-TEST(DisplayGuard, TheWatcherStartsAtTheFirstSwitchDetachedAndHearsEveryChange)
+// A stand-in for the watcher program: a shell script in dir.
+QString writeScript(const QTemporaryDir& dir, const QString& name, const QString& text)
 {
-    // A stand-in watcher that writes down what it was given and what it heard.
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(text.toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+TEST(DisplayGuard, TheWatcherIsReadyBeforeAnySwitchDetachedAndHearsTheDesktopAndEverySwitch)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString script = dir.filePath(QStringLiteral("watcher"));
     const QString report = dir.filePath(QStringLiteral("report"));
-    const QString lockName = dir.filePath(QStringLiteral("lock-held-by-the-program"));
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\n"
-                               "out=$(readlink /proc/$$/fd/1)\n"
-                               "lock=$(ls -l /proc/$$/fd | grep -c lock-held-by-the-program)\n"
-                               "{ echo \"args $*\"\n"
-                               "  echo \"pid $$ session $(cut -d' ' -f6 /proc/$$/stat)\"\n"
-                               "  echo \"stdout $out\"\n"
-                               "  echo \"lock $lock\"\n"
-                               "  cat\n"
-                               "} > '%1.part' && mv '%1.part' '%1'\n")
-                    .arg(report)
-                    .toUtf8());
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    // It says it is ready, then writes down what it was given and what it heard.
+    const QString script = writeScript(dir, QStringLiteral("watcher"),
+                                       QStringLiteral("#!/bin/sh\n"
+                                                      "echo ready >&0\n"
+                                                      "out=$(readlink /proc/$$/fd/1)\n"
+                                                      "lock=$(ls -l /proc/$$/fd | grep -c lock-held-by-the-program)\n"
+                                                      "{ echo \"args $*\"\n"
+                                                      "  echo \"pid $$ session $(cut -d' ' -f6 /proc/$$/stat)\"\n"
+                                                      "  echo \"stdout $out\"\n"
+                                                      "  echo \"lock $lock\"\n"
+                                                      "  cat\n"
+                                                      "} > '%1.part' && mv '%1.part' '%1'\n")
+                                           .arg(report));
+    ASSERT_FALSE(script.isEmpty());
     // A file the program holds open, not close-on-exec, as a lock might be.
-    const int lockFd = ::open(QFile::encodeName(lockName).constData(), O_CREAT | O_RDWR, 0600);
+    const int lockFd = ::open(QFile::encodeName(dir.filePath(QStringLiteral("lock-held-by-the-program"))).constData(),
+                              O_CREAT | O_RDWR, 0600);
     ASSERT_GE(lockFd, 0);
 
     DisplayLog log;
     pid_t pid = 0;
     {
         auto guard = guardOn(log, script);
-        guard->switchTo(kDesktop);  // no change: nothing to watch yet
-        EXPECT_EQ(guard->watcherPid(), 0);
-        guard->switchTo(kBoard);
+        ASSERT_TRUE(guard->startWatcher(":42", std::chrono::seconds(10)));
         pid = guard->watcherPid();
         ASSERT_GT(pid, 0);
+        guard->switchTo(kDesktop);  // no change: nothing to put back
+        guard->switchTo(kBoard);
         guard->switchTo(kDesktop);
         guard->switchTo(kBoard);
         guard->switchTo(kDesktop);
@@ -275,43 +295,106 @@ TEST(DisplayGuard, TheWatcherStartsAtTheFirstSwitchDetachedAndHearsEveryChange)
     QFile f(report);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-    ASSERT_GE(lines.size(), 7);
-    EXPECT_EQ(lines[0], "args 1024 768") << "the size to put back";
+    ASSERT_GE(lines.size(), 9);
+    EXPECT_EQ(lines[0], "args :42") << "the X display to watch";
     EXPECT_EQ(lines[1], QStringLiteral("pid %1 session %1").arg(pid)) << "a session of its own";
     EXPECT_EQ(lines[2], "stdout /dev/null") << "the terminal is not kept";
     EXPECT_EQ(lines[3], "lock 0") << "no file of the program stays open in the watcher";
-    EXPECT_EQ(lines.mid(4, 3), (QStringList{"restored", "switched", "restored"}));
-    const QByteArray heard = lines.mid(4).join('\n').toUtf8();
-    EXPECT_FALSE(platform::watcherMustRestore(std::string_view(heard.constData(), std::size_t(heard.size()))));
+    EXPECT_EQ(lines.mid(4, 5),
+              (QStringList{"desktop desktop-of 1024x768", "switched", "restored", "switched", "restored"}));
+    platform::WatcherNotes notes;
+    notes.hear(lines.mid(4).join('\n').toStdString());
+    EXPECT_EQ(notes.desktopToPutBack(), std::nullopt);
 }
 
-TEST(DisplayGuard, AMissingWatcherProgramLeavesTheSwitchWorking)
+TEST(DisplayGuard, AWatcherThatIsMissingOrNeverSaysItIsReadyIsNoWatcher)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString watchers[] = {
+        QStringLiteral("/nonexistent/tessala-display-guard"),
+        writeScript(dir, QStringLiteral("silent"), QStringLiteral("#!/bin/sh\nexit 1\n")),
+        writeScript(dir, QStringLiteral("chatty"), QStringLiteral("#!/bin/sh\necho hello >&0\ncat >/dev/null\n")),
+    };
+    for (const QString& watcher : watchers) {
+        DisplayLog log;
+        auto guard = guardOn(log, watcher);
+        EXPECT_FALSE(guard->startWatcher(":42", std::chrono::seconds(10))) << qPrintable(watcher);
+        EXPECT_EQ(guard->watcherPid(), 0);
+    }
+}
+
+TEST(DisplayGuard, ATrialSwitchComesBackAndTheNextSwitchWritesTheDesktopDownAfresh)
 {
     DisplayLog log;
-    auto guard = guardOn(log, QStringLiteral("/nonexistent/tessala-display-guard"));
-    guard->switchTo(kBoard);
-    EXPECT_EQ(log.size, kBoard);
-    EXPECT_EQ(guard->watcherPid(), 0);
-    guard->switchTo(kDesktop);
+    auto guard = guardOn(log);
+    EXPECT_TRUE(guard->tryOut(kBoard, std::chrono::milliseconds(0)));
+    EXPECT_EQ(log.switches, (std::vector<QSize>{kBoard, kDesktop}));
+    EXPECT_FALSE(guard->switched());
+
+    EXPECT_FALSE(guard->tryOut(QSize(1600, 1200), std::chrono::milliseconds(0))) << "a size the display cannot take";
     EXPECT_EQ(log.size, kDesktop);
+
+    log.size = QSize(960, 720);  // the user's own change after the trials
+    guard->switchTo(kBoard);
+    guard->switchTo(*guard->home());
+    EXPECT_EQ(log.size, QSize(960, 720));
+    EXPECT_EQ(log.recorded, (std::vector<QSize>{kDesktop, kDesktop, QSize(960, 720)}));
 }
 
-TEST(WatcherWords, OnlyALastWholeRestoredLineSparesTheRestore)
+TEST(WatcherNotes, OnlyALastWholeSwitchedWordWithADesktopWrittenDownAsksForARestore)
 {
+    const std::string huge = "desktop " + std::string(100000, 'x') + '\n';
     const struct {
-        std::string_view heard;
-        bool restore;
+        std::string heard;
+        std::optional<std::string> putBack;
     } cases[] = {
-        {"", true},  // the program died right after the first switch
-        {"restored\n", false},
-        {"restored\nswitched\n", true},
-        {"switched\nrestored\n", false},
-        {"restored", true},            // a word cut off by the end is not a word
-        {"restored\nswitc", false},    // nor is this one
-        {"restoredx\n", true},
+        {"", std::nullopt},
+        {"desktop A\n", std::nullopt},                   // ready, never switched
+        {"desktop A\nswitched\n", "A"},                  // died while switched
+        {"desktop A\nswitched\nrestored\n", std::nullopt},
+        {"switched\n", std::nullopt},                    // nothing written down to put back
+        {"desktop A\nswitched\nrestored\ndesktop B\nswitched\n", "B"},
+        {"desktop A\nswitched\nrestor", "A"},            // a word cut off by the end is no word
+        {"desktop A\nswitched\nrestoredx\n", "A"},
+        {"desktop A\nswitc", std::nullopt},
+        {"desktop A\nswitched\ndesktop B", "A"},         // nor is a desktop cut off
+        {"desktop A\n" + huge + "switched\n", "A"},      // a line beyond any desktop's is skipped
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(platform::watcherMustRestore(c.heard), c.restore) << c.heard;
+    for (const auto& c : cases) {
+        platform::WatcherNotes whole, byByte;
+        whole.hear(c.heard);
+        for (const char ch : c.heard)
+            byByte.hear(std::string_view(&ch, 1));
+        EXPECT_EQ(whole.desktopToPutBack(), c.putBack) << c.heard.substr(0, 60);
+        EXPECT_EQ(byByte.desktopToPutBack(), c.putBack) << c.heard.substr(0, 60);
+    }
+}
+
+TEST(DisplayLayoutText, ReadsBackWhatItWroteAndNothingElse)
+{
+    platform::DisplayLayout l;
+    l.size = {3840, 1080};
+    l.mmWidth = 1013;
+    l.mmHeight = 285;
+    l.primary = 78;
+    l.crtcs = {{63, 94, 0, 0, 1, {78}}, {64, 95, 1920, 0, 2 | 16, {79, 80}}, {65, 0, 0, 0, 1, {}}};
+    EXPECT_EQ(l.litOutputs(), 3) << "two on one CRTC count as two";
+    const std::optional<platform::DisplayLayout> back = platform::DisplayLayout::fromText(l.toText());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, l);
+
+    const char* bad[] = {
+        "",
+        "screen 1024 768 260 195",                          // no primary
+        "screen 0 768 260 195 primary 0",                   // no size
+        "screen 1024 768 260 195 primary 0 crtc 63 94 0 0 1 2 78",  // an output short
+        "screen 1024 768 260 195 primary 0 crtc 63 94 0 0 1 1 78 extra",
+        "screen 1024 768 260 195 primary 0 crtc 63 94 0 0 1 99999 78",
+        "screen 1024 768 -1 195 primary 0",
+    };
+    for (const char* text : bad)
+        EXPECT_EQ(platform::DisplayLayout::fromText(text), std::nullopt) << text;
 }
 
 TEST(ModeTimings, CvtMatchesTheReferenceModeLines)
@@ -340,26 +423,26 @@ TEST(ModeTimings, CvtMatchesTheReferenceModeLines)
 }
 
 // XRandR itself, on an Xvfb of the test's own: only RandR 1.2 can give it another size.
-class RandrOnXvfb : public ::testing::Test {
+class PrivateXvfb : public ::testing::Test {
 protected:
-    void SetUp() override
+    // Starts the server with one screen of that size ("WxHxD"); screen_ stays empty if it cannot.
+    void startServer(const QString& screen)
     {
         for (int attempt = 0; attempt < 5 && !screen_; ++attempt) {
             name_ = QStringLiteral(":%1").arg(300 + QRandomGenerator::global()->bounded(600));
+            display_ = name_.toLatin1();
             const QString n = name_.mid(1);
             if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + n) || QFile::exists("/tmp/.X" + n + "-lock"))
                 continue;
-            server_.start(QStringLiteral("Xvfb"), {name_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+            server_.start(QStringLiteral("Xvfb"), {name_, "-screen", "0", screen, "-nolisten", "tcp"});
             if (!server_.waitForStarted(5000))
-                GTEST_SKIP() << "Xvfb cannot be started here";
+                return;
             // The server takes a moment to listen; open() tries a few times itself.
             for (int i = 0; i < 20 && !screen_ && server_.state() == QProcess::Running; ++i)
-                screen_ = platform::RandrScreen::open(name_.toLatin1().constData());
+                screen_ = platform::RandrScreen::open(displayName());
             if (!screen_)
                 stopServer();
         }
-        if (!screen_)
-            GTEST_SKIP() << "no Xvfb with RandR could be started";
     }
     void TearDown() override
     {
@@ -373,44 +456,366 @@ protected:
             server_.waitForFinished(5000);
         }
     }
-    std::unique_ptr<platform::RandrScreen> reopen() { return platform::RandrScreen::open(name_.toLatin1().constData()); }
+    const char* displayName() const { return display_.constData(); }
+    std::unique_ptr<platform::RandrScreen> reopen() { return platform::RandrScreen::open(displayName()); }
+
+    platform::DisplayChoice choice(QSize screen) const
+    {
+        platform::DisplayChoice c;
+        c.platformName = QStringLiteral("xcb");
+        c.screenSize = screen;
+        c.xDisplay = display_;
+        c.watcherProgram = QStringLiteral(TESSALA_DISPLAY_WATCHER);
+        c.watcherWait = std::chrono::seconds(10);  // only a bound on "never"
+        c.settle = std::chrono::milliseconds(0);
+        return c;
+    }
 
     QString name_;
+    QByteArray display_;
     QProcess server_;
     std::unique_ptr<platform::RandrScreen> screen_;
 };
 
-TEST_F(RandrOnXvfb, SwitchesThroughAModeOfItsOwnAndBackWithoutLeavingIt)
+class RandrOnXvfb : public PrivateXvfb {
+protected:
+    void SetUp() override
+    {
+        startServer(QStringLiteral("1024x768x24"));
+        if (!screen_)
+            GTEST_SKIP() << "no Xvfb with RandR could be started";
+    }
+};
+
+// What the X server tells a client of the RandR changes from the moment this is made: each
+// screen size it announced and each CRTC that changed, in order.
+class RandrEvents {
+public:
+    explicit RandrEvents(const char* displayName) : dpy_(XOpenDisplay(displayName))
+    {
+        int error = 0;
+        if (!dpy_ || !XRRQueryExtension(dpy_, &eventBase_, &error))
+            return;
+        XRRSelectInput(dpy_, DefaultRootWindow(dpy_), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
+        XSync(dpy_, False);
+    }
+    ~RandrEvents()
+    {
+        if (dpy_)
+            XCloseDisplay(dpy_);
+    }
+    RandrEvents(const RandrEvents&) = delete;
+    RandrEvents& operator=(const RandrEvents&) = delete;
+    bool listening() const { return dpy_ != nullptr && eventBase_ > 0; }
+
+    // Everything the server sent since the last call.
+    QStringList take()
+    {
+        QStringList seen;
+        XSync(dpy_, False);
+        while (XPending(dpy_) > 0) {
+            XEvent e;
+            XNextEvent(dpy_, &e);
+            if (e.type == eventBase_ + RRScreenChangeNotify) {
+                const auto& sc = reinterpret_cast<const XRRScreenChangeNotifyEvent&>(e);
+                seen << QStringLiteral("screen %1x%2").arg(sc.width).arg(sc.height);
+            } else if (e.type == eventBase_ + RRNotify
+                       && reinterpret_cast<const XRRNotifyEvent&>(e).subtype == RRNotify_CrtcChange) {
+                const auto& c = reinterpret_cast<const XRRCrtcChangeNotifyEvent&>(e);
+                seen << QStringLiteral("crtc %1x%2").arg(c.width).arg(c.height);
+            }
+        }
+        return seen;
+    }
+
+private:
+    ::Display* dpy_;
+    int eventBase_ = 0;
+};
+
+// The switched screen as it must be: the board's size, on the one monitor at the top left corner.
+void expectBoardShown(platform::RandrScreen& screen)
 {
-    using platform::ScreenSize;
-    ASSERT_EQ(screen_->size(), (ScreenSize{1024, 768}));
-    const std::vector<ScreenSize> before = screen_->sizeList();
-    EXPECT_EQ(before, std::vector<ScreenSize>{(ScreenSize{1024, 768})}) << "Xvfb lists only its start size";
-
-    EXPECT_TRUE(screen_->switchTo({800, 600}));
-    EXPECT_EQ(screen_->size(), (ScreenSize{800, 600}));
-    EXPECT_TRUE(screen_->switchTo({800, 600})) << "already there";
-
-    EXPECT_TRUE(screen_->switchTo({1024, 768}));
-    EXPECT_EQ(screen_->size(), (ScreenSize{1024, 768}));
-    EXPECT_EQ(screen_->sizeList(), before) << "the mode we made is gone again";
-
-    EXPECT_FALSE(screen_->switchTo({1600, 1200})) << "beyond what the screen can take";
-    EXPECT_FALSE(screen_->switchTo({0, 600}));
-    EXPECT_EQ(screen_->size(), (ScreenSize{1024, 768}));
+    const platform::DisplayLayout now = screen.layout();
+    EXPECT_EQ(now.size, (platform::ScreenSize{800, 600}));
+    EXPECT_EQ(now.litOutputs(), 1);
+    for (const platform::CrtcSetting& c : now.crtcs) {
+        if (c.mode != 0) {
+            EXPECT_EQ(std::pair(c.x, c.y), std::pair(0, 0));
+        }
+    }
 }
 
-TEST_F(RandrOnXvfb, AnotherConnectionPutsBackASwitchThisOneMade)
+TEST_F(RandrOnXvfb, SwitchesThroughAModeOfItsOwnAndPutsTheDesktopBackWithoutIt)
 {
-    using platform::ScreenSize;
-    ASSERT_TRUE(screen_->switchTo({800, 600}));
-    std::unique_ptr<platform::RandrScreen> watcher = reopen();
-    ASSERT_TRUE(watcher);
-    EXPECT_EQ(watcher->size(), (ScreenSize{800, 600}));
-    EXPECT_TRUE(watcher->switchTo({1024, 768}));
-    watcher->removeOwnModes();
-    EXPECT_EQ(watcher->size(), (ScreenSize{1024, 768}));
-    EXPECT_EQ(watcher->sizeList(), std::vector<ScreenSize>{(ScreenSize{1024, 768})});
+    const platform::DisplayLayout desktop = screen_->layout();
+    const std::vector<platform::ScreenSize> sizes = screen_->sizeList();
+    ASSERT_EQ(sizes, (std::vector<platform::ScreenSize>{{1024, 768}})) << "Xvfb lists only its start size";
+    platform::XrandrDisplay display(reopen());
+
+    display.switchTo(kBoard);
+    expectBoardShown(*screen_);
+    EXPECT_TRUE(display.switchedAway());
+    display.switchTo(kBoard);  // already there
+    EXPECT_TRUE(display.switchedAway());
+
+    display.switchTo(kDesktop);
+    EXPECT_FALSE(display.switchedAway());
+    EXPECT_EQ(screen_->layout(), desktop) << "mode, place, rotation, outputs, pixels, millimetres";
+    EXPECT_EQ(screen_->sizeList(), sizes) << "the mode we made is gone again";
+
+    display.switchTo(QSize(1600, 1200));  // beyond what the screen can take
+    display.switchTo(QSize(0, 600));
+    EXPECT_FALSE(display.switchedAway());
+    EXPECT_EQ(screen_->layout(), desktop);
+}
+
+// The desktop as the user may have it: a monitor away from the top left corner of a larger
+// screen, on a mode of the user's own, and millimetres at another density than 96 dpi.
+platform::DisplayLayout makeUnusualDesktop(const char* displayName, platform::RandrScreen& screen)
+{
+    ::Display* dpy = XOpenDisplay(displayName);
+    if (!dpy)
+        return {};
+    const Window root = DefaultRootWindow(dpy);
+    const platform::ModeTimings t = platform::cvtTimings(1024, 768);
+    const char name[] = "users-1024x768";
+    XRRModeInfo* info = XRRAllocModeInfo(name, sizeof name - 1);
+    info->width = t.width;
+    info->height = t.height;
+    info->dotClock = t.dotClock;
+    info->hSyncStart = t.hSyncStart;
+    info->hSyncEnd = t.hSyncEnd;
+    info->hTotal = t.hTotal;
+    info->vSyncStart = t.vSyncStart;
+    info->vSyncEnd = t.vSyncEnd;
+    info->vTotal = t.vTotal;
+    const RRMode mode = XRRCreateMode(dpy, root, info);
+    XRRFreeModeInfo(info);
+    platform::DisplayLayout l = screen.layout();
+    for (platform::CrtcSetting& c : l.crtcs)
+        if (!c.outputs.empty()) {
+            XRRAddOutputMode(dpy, c.outputs.front(), mode);
+            c.mode = mode;
+            c.x = 100;
+            c.y = 50;
+        }
+    XSync(dpy, False);
+    XCloseDisplay(dpy);  // a mode on an output outlives the client that made it
+    l.mmWidth = 400;
+    l.mmHeight = 250;
+    screen.apply(l);
+    return screen.layout();
+}
+
+class RandrOnLargerXvfb : public PrivateXvfb {
+protected:
+    void SetUp() override
+    {
+        startServer(QStringLiteral("1280x1024x24"));
+        if (!screen_)
+            GTEST_SKIP() << "no Xvfb with RandR could be started";
+        desktop_ = makeUnusualDesktop(displayName(), *screen_);
+        ASSERT_EQ(desktop_.size, (platform::ScreenSize{1280, 1024}));
+        ASSERT_EQ(std::pair(desktop_.mmWidth, desktop_.mmHeight), std::pair(400, 250));
+        ASSERT_EQ(desktop_.litOutputs(), 1);
+    }
+    platform::DisplayLayout desktop_;
+};
+
+TEST_F(RandrOnLargerXvfb, PutsTheWholeDesktopBackAfterEverySwitchAlsoAfterTheUserChangedItMeanwhile)
+{
+    platform::XrandrDisplay display(reopen());
+    display.recordDesktop();
+    display.switchTo(kBoard);
+    expectBoardShown(*screen_);
+    display.switchTo(QSize(1280, 1024));
+    EXPECT_EQ(screen_->layout(), desktop_);
+
+    // Minimised, the user gives the desktop another layout; the next restore still brings back
+    // the desktop written down at the start.
+    platform::DisplayLayout users = desktop_;
+    users.mmWidth = 338;
+    users.mmHeight = 270;
+    for (platform::CrtcSetting& c : users.crtcs)
+        c.x = c.y = 0;
+    ASSERT_TRUE(screen_->apply(users));
+    display.switchTo(kBoard);
+    expectBoardShown(*screen_);
+    display.switchTo(QSize(1280, 1024));
+    EXPECT_EQ(screen_->layout(), desktop_);
+}
+
+// The program killed outright while switched, three times over: each time its watcher puts the
+// desktop back as written down, millimetres and all.
+TEST_F(RandrOnLargerXvfb, TheWatcherPutsTheWholeDesktopBackWhenTheProgramIsKilled)
+{
+    const std::vector<platform::ScreenSize> sizes = screen_->sizeList();
+    // The killed program's watcher becomes ours to wait for.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (int crash = 1; crash <= 3; ++crash) {
+        SCOPED_TRACE(testing::Message() << "crash " << crash);
+        int line[2];
+        ASSERT_EQ(pipe(line), 0);
+        const pid_t program = fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            ::close(line[0]);
+            platform::DisplayGuard guard(std::make_unique<platform::XrandrDisplay>(reopen()),
+                                         QStringLiteral(TESSALA_DISPLAY_WATCHER));
+            pid_t watcher = 0;
+            if (guard.startWatcher(display_, std::chrono::seconds(10))) {
+                guard.switchTo(kBoard);
+                watcher = guard.switched() ? guard.watcherPid() : 0;
+            }
+            [[maybe_unused]] const ssize_t n = ::write(line[1], &watcher, sizeof watcher);
+            ::pause();
+            std::_Exit(4);
+        }
+        ::close(line[1]);
+        pid_t watcher = 0;
+        const ssize_t n = ::read(line[0], &watcher, sizeof watcher);
+        ::close(line[0]);
+        EXPECT_EQ(n, ssize_t(sizeof watcher));
+        if (watcher > 0)
+            expectBoardShown(*screen_);
+        ::kill(program, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(program, &status, 0), program);
+        ASSERT_GT(watcher, 0) << "the program did not switch with its watcher standing by";
+        ASSERT_EQ(waitpid(watcher, &status, 0), watcher);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the watcher reports the desktop back";
+        EXPECT_EQ(screen_->layout(), desktop_) << "mode, place, rotation, outputs, pixels, millimetres";
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_EQ(screen_->sizeList(), sizes) << "no mode of ours is left";
+}
+
+TEST_F(RandrOnXvfb, OnOneMonitorAtRatioOneWithItsWatcherTheBoardSwitchesAfterATrialUndoneAtOnce)
+{
+    const platform::DisplayLayout desktop = screen_->layout();
+    RandrEvents events(displayName());
+    ASSERT_TRUE(events.listening());
+
+    platform::PlatformDisplay chosen = platform::chooseDisplay(choice(kDesktop));
+    EXPECT_EQ(chosen.presentation, platform::Presentation::SwitchedMode) << qPrintable(chosen.why);
+    const QStringList seen = events.take();
+    EXPECT_TRUE(seen.contains("screen 800x600")) << qPrintable(seen.join(", "));
+    EXPECT_EQ(seen.filter("screen ").last(), "screen 1024x768") << "the trial is undone";
+    EXPECT_EQ(screen_->layout(), desktop);
+
+    auto* guard = dynamic_cast<platform::DisplayGuard*>(chosen.display.get());
+    ASSERT_NE(guard, nullptr);
+    const pid_t watcher = guard->watcherPid();
+    ASSERT_GT(watcher, 0);
+    EXPECT_EQ(::kill(watcher, 0), 0) << "the watcher stands by";
+
+    chosen.display->switchTo(kBoard);  // the board's load
+    expectBoardShown(*screen_);
+    chosen.display.reset();  // the program's end
+    EXPECT_EQ(screen_->layout(), desktop);
+}
+
+TEST_F(RandrOnXvfb, WhereItMustNotSwitchTheDisplayIsNeverTouched)
+{
+    const platform::DisplayLayout desktop = screen_->layout();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString silent = writeScript(dir, QStringLiteral("silent"), QStringLiteral("#!/bin/sh\nexit 0\n"));
+    const struct {
+        const char* what;
+        QString platform;
+        qreal ratio;
+        QString watcher;
+        const char* why;
+    } cases[] = {
+        {"Wayland", "wayland", 1.0, TESSALA_DISPLAY_WATCHER, "not an X11 session"},
+        {"Xft.dpi 192", "xcb", 2.0, TESSALA_DISPLAY_WATCHER, "device pixel ratio"},
+        {"a ratio of 1.25", "xcb", 1.25, TESSALA_DISPLAY_WATCHER, "device pixel ratio"},
+        {"no watcher program", "xcb", 1.0, dir.filePath("missing"), "watcher"},
+        {"a watcher that never gets ready", "xcb", 1.0, silent, "watcher"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RandrEvents events(displayName());
+        ASSERT_TRUE(events.listening());
+        platform::DisplayChoice in = choice(kDesktop);
+        in.platformName = c.platform;
+        in.devicePixelRatio = c.ratio;
+        in.watcherProgram = c.watcher;
+        platform::PlatformDisplay chosen = platform::chooseDisplay(in);
+        EXPECT_EQ(chosen.presentation, platform::Presentation::ScaledFullScreen);
+        EXPECT_TRUE(chosen.why.contains(QLatin1String(c.why))) << qPrintable(chosen.why);
+        EXPECT_EQ(chosen.display->screenSize(), kDesktop);
+        chosen.display->switchTo(kBoard);  // the board's load does no harm either
+        EXPECT_EQ(events.take(), QStringList{}) << "no switch, not even a trial";
+        EXPECT_EQ(screen_->layout(), desktop);
+    }
+}
+
+class RandrOnSmallXvfb : public PrivateXvfb {
+protected:
+    void SetUp() override
+    {
+        startServer(QStringLiteral("640x480x24"));
+        if (!screen_)
+            GTEST_SKIP() << "no Xvfb with RandR could be started";
+    }
+};
+
+TEST_F(RandrOnSmallXvfb, AScreenThatCannotTakeTheBoardSizeIsScaledAndLeftAsItWas)
+{
+    const platform::DisplayLayout desktop = screen_->layout();
+    platform::PlatformDisplay chosen = platform::chooseDisplay(choice(QSize(640, 480)));
+    EXPECT_EQ(chosen.presentation, platform::Presentation::ScaledFullScreen);
+    EXPECT_TRUE(chosen.why.contains(QLatin1String("did not take"))) << qPrintable(chosen.why);
+    EXPECT_EQ(screen_->layout(), desktop);
+}
+
+// A desktop whose own settings daemon puts its layout back as soon as anyone switches it: the
+// switch does not last, so the board is scaled, and the display is as it was.
+TEST_F(RandrOnXvfb, ASwitchThatTheDesktopUndoesAtOnceCountsAsNoSwitch)
+{
+    const platform::DisplayLayout desktop = screen_->layout();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t daemon = fork();
+    ASSERT_GE(daemon, 0);
+    if (daemon == 0) {
+        ::close(ready[0]);
+        std::unique_ptr<platform::RandrScreen> own = reopen();
+        ::Display* dpy = XOpenDisplay(displayName());
+        int eventBase = 0, error = 0;
+        if (!own || !dpy || !XRRQueryExtension(dpy, &eventBase, &error))
+            std::_Exit(3);
+        XRRSelectInput(dpy, DefaultRootWindow(dpy), RRScreenChangeNotifyMask);
+        XSync(dpy, False);
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], "r", 1);
+        for (;;) {
+            XEvent e;
+            XNextEvent(dpy, &e);
+            if (e.type == eventBase + RRScreenChangeNotify
+                && reinterpret_cast<const XRRScreenChangeNotifyEvent&>(e).width != desktop.size.width) {
+                own->apply(desktop);
+                std::_Exit(0);
+            }
+        }
+    }
+    ::close(ready[1]);
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    ::close(ready[0]);
+
+    platform::DisplayChoice in = choice(kDesktop);
+    in.settle = std::chrono::seconds(1);  // far longer than the daemon takes
+    platform::PlatformDisplay chosen = platform::chooseDisplay(in);
+    ::kill(daemon, SIGKILL);  // in case it never saw a switch
+    int status = 0;
+    ASSERT_EQ(waitpid(daemon, &status, 0), daemon);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the daemon saw the switch and undid it";
+    EXPECT_EQ(chosen.presentation, platform::Presentation::ScaledFullScreen);
+    EXPECT_TRUE(chosen.why.contains(QLatin1String("keep"))) << qPrintable(chosen.why);
+    EXPECT_EQ(screen_->layout(), desktop);
 }
 
 }  // namespace

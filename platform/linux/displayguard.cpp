@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -37,7 +40,7 @@ void onSignal(int signo)
 
 }  // namespace
 
-DisplayGuard::DisplayGuard(std::unique_ptr<Display> inner, QString watcherProgram, Ender ender)
+DisplayGuard::DisplayGuard(std::unique_ptr<GuardedDisplay> inner, QString watcherProgram, Ender ender)
     : inner_(std::move(inner)), watcherProgram_(std::move(watcherProgram)), ender_(std::move(ender))
 {
     if (!ender_)
@@ -64,17 +67,21 @@ QSize DisplayGuard::screenSize() { return inner_->screenSize(); }
 
 void DisplayGuard::switchTo(QSize size)
 {
-    if (!home_)
+    if (!home_) {
         home_ = inner_->screenSize();
+        tellWatcher(kGuardDesktop, inner_->recordDesktop());
+    }
+    // Said before the switch, so that a crash in the middle of it still gets the desktop back.
+    if (size != *home_ && !toldSwitched_) {
+        tellWatcher(kGuardSwitched);
+        toldSwitched_ = true;
+    }
     inner_->switchTo(size);
-    const bool away = inner_->screenSize() != *home_;
-    if (away == switched_)
-        return;
-    switched_ = away;
-    if (away && watcherFd_ < 0)
-        startWatcher();
-    else
-        tellWatcher(away ? kGuardSwitched : kGuardRestored);
+    switched_ = inner_->switchedAway();
+    if (!switched_ && toldSwitched_) {
+        tellWatcher(kGuardRestored);
+        toldSwitched_ = false;
+    }
 }
 
 void DisplayGuard::putHomeBack()
@@ -83,16 +90,33 @@ void DisplayGuard::putHomeBack()
         switchTo(*home_);
 }
 
-void DisplayGuard::startWatcher()
+bool DisplayGuard::tryOut(QSize size, std::chrono::milliseconds settle)
 {
-    if (watcherTried_ || watcherProgram_.isEmpty())
-        return;
-    watcherTried_ = true;
+    switchTo(size);
+    bool took = switched_ && inner_->screenSize() == size;
+    if (took && settle.count() > 0) {
+        // A desktop's own settings daemon may put its mode back as soon as it sees ours.
+        std::this_thread::sleep_for(settle);
+        took = inner_->screenSize() == size;
+    }
+    putHomeBack();
+    const bool back = !switched_;
+    if (back)
+        home_.reset();
+    return took && back;
+}
+
+bool DisplayGuard::startWatcher(const QByteArray& xDisplay, std::chrono::milliseconds wait)
+{
+    if (watcherFd_ >= 0)
+        return true;
+    if (watcherProgram_.isEmpty())
+        return false;
     // Close-on-exec on our end, so that no other program we start (the browser) holds the line
     // open after we die; the watcher's end becomes its standard input.
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-        return;
+        return false;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -115,9 +139,8 @@ void DisplayGuard::startWatcher()
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     QByteArray program = QFile::encodeName(watcherProgram_);
-    QByteArray width = QByteArray::number(home_->width());
-    QByteArray height = QByteArray::number(home_->height());
-    char* argv[] = {program.data(), width.data(), height.data(), nullptr};
+    QByteArray display = xDisplay;
+    char* argv[] = {program.data(), display.data(), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.constData(), &actions, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -125,22 +148,70 @@ void DisplayGuard::startWatcher()
     ::close(fds[1]);
     if (rc != 0) {
         ::close(fds[0]);
-        std::fprintf(stderr, "tessala: cannot start %s: %s; a crash would leave the display at 800 x 600\n",
-                     program.constData(), std::strerror(rc));
-        return;
+        std::fprintf(stderr, "tessala: cannot start %s: %s\n", program.constData(), std::strerror(rc));
+        return false;
     }
     watcherFd_ = fds[0];
     watcherPid_ = pid;
+
+    // The watcher's first word says it reached the display.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    std::string heard;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{watcherFd_, POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        char buffer[64];
+        const ssize_t n = ready > 0 ? ::read(watcherFd_, buffer, sizeof buffer) : 0;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        heard.append(buffer, static_cast<std::size_t>(n));
+        if (const std::size_t end = heard.find('\n'); end != std::string::npos) {
+            if (std::string_view(heard).substr(0, end) == kGuardReady)
+                return true;
+            break;
+        }
+        if (heard.size() > 64)
+            break;
+    }
+    std::fprintf(stderr, "tessala: %s did not get ready to watch the display\n", program.constData());
+    stopWatcher();
+    return false;
 }
 
-void DisplayGuard::tellWatcher(std::string_view word)
+void DisplayGuard::stopWatcher()
+{
+    ::close(watcherFd_);
+    watcherFd_ = -1;
+    // It has heard of no switch, so it has nothing to put back.
+    ::kill(watcherPid_, SIGKILL);
+    ::waitpid(watcherPid_, nullptr, 0);
+    watcherPid_ = 0;
+}
+
+void DisplayGuard::tellWatcher(std::string_view word, std::string_view text)
 {
     if (watcherFd_ < 0)
         return;
     std::string line(word);
+    if (!text.empty()) {
+        line += ' ';
+        line += text;
+    }
     line += '\n';
     // MSG_NOSIGNAL: a watcher that is gone must not take us with it through SIGPIPE.
-    [[maybe_unused]] const ssize_t n = ::send(watcherFd_, line.data(), line.size(), MSG_NOSIGNAL);
+    for (std::size_t sent = 0; sent < line.size();) {
+        const ssize_t n = ::send(watcherFd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        sent += static_cast<std::size_t>(n);
+    }
 }
 
 void DisplayGuard::catchEndSignals()

@@ -2,11 +2,13 @@
 // a watcher process when it dies outright.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/linux/watcherline.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QSize>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -18,47 +20,36 @@ class QSocketNotifier;
 
 namespace platform {
 
-// What the program tells its watcher, one word a line, each time the display leaves or regains
-// the desktop's own size.
-inline constexpr std::string_view kGuardSwitched = "switched";
-inline constexpr std::string_view kGuardRestored = "restored";
-
-// Whether the watcher, given everything it read before the program's end of the line closed,
-// must put the desktop's size back: yes unless the last whole line is "restored". The watcher
-// starts at the first switch, so saying nothing means switched.
-inline bool watcherMustRestore(std::string_view received)
-{
-    const std::size_t end = received.rfind('\n');
-    if (end == std::string_view::npos)
-        return true;
-    const std::string_view lines = received.substr(0, end);
-    const std::size_t previous = lines.rfind('\n');
-    const std::string_view last = previous == std::string_view::npos ? lines : lines.substr(previous + 1);
-    return last != kGuardRestored;
-}
-
-// A display that remembers the size the screen had before the program first switched it, which
-// is the desktop size the board's load saved a moment before, and brings that size back:
+// A display that writes the desktop down at its first switch, which is when the board's load
+// saved the desktop's size a moment before, and brings that desktop back:
 // - when the guard is destroyed while the display is away from it;
 // - on SIGINT, SIGTERM and SIGHUP, once catchEndSignals() ran, before the program ends;
-// - through the watcher program, started at the first switch away from that size, when the
-//   program dies (a crash, kill -9) without having said it restored the size.
+// - through the watcher program, once startWatcher() started it, when the program dies (a crash,
+//   kill -9) while the display is switched: the watcher gets the desktop as written down.
 class DisplayGuard final : public QObject, public Display {
     Q_OBJECT
 public:
     // How the program ends after an end signal: by default the event loop ends with 128 + signal.
     using Ender = std::function<void(int exitCode)>;
 
-    DisplayGuard(std::unique_ptr<Display> inner, QString watcherProgram, Ender ender = {});
+    DisplayGuard(std::unique_ptr<GuardedDisplay> inner, QString watcherProgram, Ender ender = {});
     ~DisplayGuard() override;
 
     QSize screenSize() override;
     void switchTo(QSize size) override;
 
-    // Whether the display is away from the desktop's own size because of us.
+    // Whether the display shows a switch of ours.
     bool switched() const { return switched_; }
     std::optional<QSize> home() const { return home_; }
     pid_t watcherPid() const { return watcherPid_; }
+
+    // Starts the watcher program on the X display `xDisplay` and waits up to `wait` for it to say
+    // it is ready. False, and no watcher, when it cannot start or does not say so in time.
+    bool startWatcher(const QByteArray& xDisplay, std::chrono::milliseconds wait);
+    // Switches to `size` and back, with the watcher standing by: true when the display had that
+    // size after the switch and still `settle` later, and the desktop came back. The next switch
+    // writes the desktop down afresh.
+    bool tryOut(QSize size, std::chrono::milliseconds settle);
 
     // Routes SIGINT, SIGTERM and SIGHUP into the event loop (one guard per program does this).
     // A signal the program was started with ignored stays ignored.
@@ -66,16 +57,16 @@ public:
 
 private:
     void putHomeBack();
-    void startWatcher();
-    void tellWatcher(std::string_view word);
+    void tellWatcher(std::string_view word, std::string_view text = {});
+    void stopWatcher();
     void onEndSignal();
 
-    std::unique_ptr<Display> inner_;
+    std::unique_ptr<GuardedDisplay> inner_;
     QString watcherProgram_;
     Ender ender_;
     std::optional<QSize> home_;
     bool switched_ = false;
-    bool watcherTried_ = false;
+    bool toldSwitched_ = false;
     int watcherFd_ = -1;
     pid_t watcherPid_ = 0;
     QSocketNotifier* signalNotifier_ = nullptr;

@@ -1,44 +1,52 @@
-// tessala-display-guard WIDTH HEIGHT: started by Tessala when it switches the display; when
-// Tessala's end of standard input closes before its last word was "restored" (a crash, kill -9),
-// puts the X screen back to WIDTH x HEIGHT.
+// tessala-display-guard DISPLAY: started by Tessala before it may switch the display. It connects
+// to the X display DISPLAY, says "ready" on its standard input (a socket to Tessala), and listens.
+// When Tessala's end of the line closes while the display is switched (a crash, kill -9), it puts
+// back the desktop Tessala wrote down, the way Tessala itself would.
 #include "platform/linux/displayguard.h"
 #include "platform/linux/xrandrdisplay.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <string>
+#include <string_view>
 #include <unistd.h>
+
+namespace {
+
+// An X server that stopped answering must not keep us alive.
+constexpr unsigned kLongestXWaitSeconds = 10;
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 2)
         return 2;
-    const int width = std::atoi(argv[1]);
-    const int height = std::atoi(argv[2]);
-    if (width <= 0 || height <= 0)
-        return 2;
+    alarm(kLongestXWaitSeconds);
+    const std::unique_ptr<platform::RandrScreen> screen = platform::RandrScreen::open(argv[1]);
+    alarm(0);
+    if (!screen)
+        return 1;
+    const std::string ready = std::string(platform::kGuardReady) + '\n';
+    if (::write(0, ready.data(), ready.size()) != static_cast<ssize_t>(ready.size()))
+        return 1;
 
-    std::string received;
-    char buffer[256];
+    platform::WatcherNotes notes;
+    char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(0, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        received.append(buffer, static_cast<std::size_t>(n));
-        // Only the last word counts; a long run must not grow this.
-        if (received.size() > 64)
-            received.erase(0, received.size() - 64);
+        notes.hear(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    if (!platform::watcherMustRestore(received))
+    const std::optional<std::string> text = notes.desktopToPutBack();
+    if (!text)
         return 0;
-
-    alarm(10);  // an X server that stopped answering must not keep us alive
-    std::unique_ptr<platform::RandrScreen> screen = platform::RandrScreen::open();
-    if (!screen)
+    const std::optional<platform::DisplayLayout> desktop = platform::DisplayLayout::fromText(*text);
+    if (!desktop)
         return 1;
-    const bool back = screen->switchTo({width, height});
+    alarm(kLongestXWaitSeconds);
+    const bool back = screen->apply(*desktop);
     screen->removeOwnModes();
     return back ? 0 : 1;
 }

@@ -1,29 +1,66 @@
-// Chooses the display implementation for this desktop: XRandR on an X server that has it.
+// Chooses how the board fills the screen: the display's mode switched where that is safe, the
+// board scaled everywhere else.
 #include "platform/linux/platformdisplay.h"
 
-#include "platform/linux/displayguard.h"
 #include "platform/linux/desktop.h"
+#include "platform/linux/displayguard.h"
 #include "platform/linux/xrandrdisplay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
+
 namespace platform {
 
-PlatformDisplay openPlatformDisplay()
+PlatformDisplay chooseDisplay(const DisplayChoice& choice)
 {
-    // Only an X11 session has RandR for us; elsewhere (Wayland, offscreen) the display stays put.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (std::unique_ptr<RandrScreen> screen = RandrScreen::open()) {
-            auto guard = std::make_unique<DisplayGuard>(std::make_unique<XrandrDisplay>(std::move(screen)),
-                                                        programFolder() + QStringLiteral("/tessala-display-guard"));
-            guard->catchEndSignals();
-            return {std::move(guard), Presentation::SwitchedMode};
-        }
-    }
+    auto scaled = [&](const char* why) {
+        return PlatformDisplay{std::make_unique<FixedDisplay>(choice.screenSize), Presentation::ScaledFullScreen,
+                               QString::fromUtf8(why)};
+    };
+    if (choice.platformName != QLatin1String("xcb"))
+        return scaled("not an X11 session");
+    // At a ratio of 2 the board is drawn 1600 x 1200 pixels: an 800 x 600 display would show a quarter.
+    if (choice.devicePixelRatio != 1.0)
+        return scaled("the screen's device pixel ratio is not 1");
+    std::unique_ptr<RandrScreen> screen = RandrScreen::open(choice.xDisplay.isEmpty() ? nullptr : choice.xDisplay.constData());
+    if (!screen)
+        return scaled("the X server has no RandR 1.2");
+    if (screen->onXwayland())
+        return scaled("the X server is a Wayland desktop's");
+    if (const int lit = screen->layout().litOutputs(); lit != 1)
+        return scaled(lit == 0 ? "no monitor is lit" : "more than one monitor is lit");
+    if (screen->transformedOrPanning())
+        return scaled("the monitor is scaled, transformed or panning");
+
+    const QByteArray xDisplay = QByteArray::fromStdString(screen->displayName());
+    auto guard = std::make_unique<DisplayGuard>(std::make_unique<XrandrDisplay>(std::move(screen)),
+                                                choice.watcherProgram);
+    // Without the watcher a crash would leave the display switched.
+    if (!guard->startWatcher(xDisplay, choice.watcherWait))
+        return scaled("the display watcher did not start");
+    if (guard->screenSize() != choice.boardSize && !guard->tryOut(choice.boardSize, choice.settle))
+        return scaled("the display did not take or keep the board's size");
+    if (choice.catchEndSignals)
+        guard->catchEndSignals();
+    return {std::move(guard), Presentation::SwitchedMode, {}};
+}
+
+PlatformDisplay openPlatformDisplay(QSize boardSize)
+{
     const QScreen* primary = QGuiApplication::primaryScreen();
-    return {std::make_unique<FixedDisplay>(primary ? primary->size() : QSize(800, 600)),
-            Presentation::ScaledFullScreen};
+    DisplayChoice choice;
+    choice.platformName = QGuiApplication::platformName();
+    choice.devicePixelRatio = primary ? primary->devicePixelRatio() : 1.0;
+    choice.screenSize = primary ? primary->size() : boardSize;
+    choice.watcherProgram = programFolder() + QStringLiteral("/tessala-display-guard");
+    choice.boardSize = boardSize;
+    choice.catchEndSignals = true;
+    PlatformDisplay chosen = chooseDisplay(choice);
+    if (chosen.presentation == Presentation::ScaledFullScreen && choice.platformName == QLatin1String("xcb"))
+        std::fprintf(stderr, "tessala: the board is scaled to the screen, its mode stays: %s\n", qPrintable(chosen.why));
+    return chosen;
 }
 
 }  // namespace platform

@@ -1,8 +1,13 @@
-// The display of this desktop, for mode switches: RandR where the X server has it.
+// How the board fills the screen on this desktop, and the display that goes with that choice.
 #pragma once
 
 #include "platform/services.h"
 
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+#include <chrono>
 #include <memory>
 
 namespace platform {
@@ -10,11 +15,32 @@ namespace platform {
 struct PlatformDisplay {
     std::unique_ptr<Display> display;
     Presentation presentation;
+    // Why the display stays as it is; empty when its mode is switched.
+    QString why;
 };
 
-// The display of this desktop and how the board fills it: the display's mode is switched through
-// XRandR on X11 where that can be done safely; everywhere else the display stays as it is and the
-// board is scaled.
-PlatformDisplay openPlatformDisplay();
+// What the choice looks at besides the X server itself.
+struct DisplayChoice {
+    QString platformName;           // Qt's platform plugin: "xcb" on X11
+    qreal devicePixelRatio = 1.0;   // of the screen the program starts on
+    QSize screenSize;               // that screen's size, as the display that stays as it is
+    QByteArray xDisplay;            // the X display to switch; empty: $DISPLAY
+    QString watcherProgram;         // tessala-display-guard
+    QSize boardSize{800, 600};
+    std::chrono::milliseconds watcherWait{3000};  // for the watcher to say it is ready
+    std::chrono::milliseconds settle{250};        // for a trial switch to stay put
+    bool catchEndSignals = false;
+};
+
+// The display's mode is switched to the board's size (SwitchedMode) only where that is safe and
+// works: on X11 with RandR 1.2 (not a Wayland desktop's X server), one lit monitor, neither
+// scaled nor panning, a device pixel ratio of 1, a watcher that started and is ready, and a trial
+// switch to the board's size that the display took and kept. The trial is undone before the
+// choice returns. Everywhere else the board is scaled (ScaledFullScreen) and the display is never
+// touched.
+PlatformDisplay chooseDisplay(const DisplayChoice& choice);
+
+// The choice for the desktop the program runs on, as Qt sees it.
+PlatformDisplay openPlatformDisplay(QSize boardSize);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// XRandR mode switching: the 1.1 size list first, else a mode of our own on the first output.
+// XRandR mode switching on one monitor through RandR 1.2, and the desktop's layout put back whole.
 #include "platform/linux/xrandrdisplay.h"
 
 #include <X11/Xlib.h>
@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 namespace platform {
 
@@ -126,26 +128,106 @@ const XRRModeInfo* findMode(const XRRScreenResources* res, RRMode id)
     return nullptr;
 }
 
-bool sideways(Rotation r) { return (r & (RR_Rotate_90 | RR_Rotate_270)) != 0; }
+bool sideways(unsigned rotation) { return (rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0; }
 
-// The output the switch acts on: the primary one if it shows something, else the first connected one that does.
-RROutput pickOutput(::Display* dpy, Window root, XRRScreenResources* res)
+// The part of the screen a CRTC covers.
+ScreenSize extent(const XRRScreenResources* res, const CrtcSetting& c)
 {
-    const RROutput primary = XRRGetOutputPrimary(dpy, root);
-    RROutput first = None;
-    for (int i = 0; i < res->noutput; ++i) {
-        OutputInfo info(XRRGetOutputInfo(dpy, res, res->outputs[i]));
-        if (!info || info->connection != RR_Connected || info->crtc == None)
-            continue;
-        if (res->outputs[i] == primary)
-            return primary;
-        if (first == None)
-            first = res->outputs[i];
-    }
-    return first;
+    const XRRModeInfo* m = findMode(res, c.mode);
+    if (!m)
+        return {};
+    const int w = static_cast<int>(m->width), h = static_cast<int>(m->height);
+    return sideways(c.rotation) ? ScreenSize{c.x + h, c.y + w} : ScreenSize{c.x + w, c.y + h};
 }
 
+CrtcSetting settingOf(RRCrtc id, const XRRCrtcInfo& info)
+{
+    CrtcSetting c;
+    c.crtc = id;
+    c.mode = info.mode;
+    c.x = info.x;
+    c.y = info.y;
+    c.rotation = info.rotation;
+    c.outputs.assign(info.outputs, info.outputs + info.noutput);
+    return c;
+}
+
+// Millimetres for a screen of `px` pixels at the density the desktop had, or 96 dpi.
+int millimetresAt(int px, int mmBefore, int pxBefore)
+{
+    return mmBefore > 0 && pxBefore > 0 ? mmBefore * px / pxBefore : px * 254 / 960;
+}
+
+// The server held for the length of a change of several steps, so that no other client sees
+// or makes a change in between.
+class ServerGrab {
+public:
+    explicit ServerGrab(::Display* dpy) : dpy_(dpy) { XGrabServer(dpy_); }
+    ~ServerGrab()
+    {
+        XUngrabServer(dpy_);
+        XFlush(dpy_);
+    }
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+
+private:
+    ::Display* dpy_;
+};
+
 }  // namespace
+
+int DisplayLayout::litOutputs() const
+{
+    int n = 0;
+    for (const CrtcSetting& c : crtcs)
+        if (c.mode != None)
+            n += static_cast<int>(c.outputs.size());
+    return n;
+}
+
+std::string DisplayLayout::toText() const
+{
+    std::ostringstream out;
+    out << "screen " << size.width << ' ' << size.height << ' ' << mmWidth << ' ' << mmHeight << " primary "
+        << primary;
+    for (const CrtcSetting& c : crtcs) {
+        out << " crtc " << c.crtc << ' ' << c.mode << ' ' << c.x << ' ' << c.y << ' ' << c.rotation << ' '
+            << c.outputs.size();
+        for (const unsigned long o : c.outputs)
+            out << ' ' << o;
+    }
+    return out.str();
+}
+
+std::optional<DisplayLayout> DisplayLayout::fromText(std::string_view text)
+{
+    // Far more than any machine has; a count beyond it is not ours.
+    constexpr std::size_t kMostCrtcs = 64, kMostOutputs = 64;
+    std::istringstream in{std::string(text)};
+    DisplayLayout l;
+    std::string word;
+    if (!(in >> word) || word != "screen" || !(in >> l.size.width >> l.size.height >> l.mmWidth >> l.mmHeight)
+        || !(in >> word) || word != "primary" || !(in >> l.primary))
+        return std::nullopt;
+    if (l.size.width <= 0 || l.size.height <= 0 || l.mmWidth < 0 || l.mmHeight < 0)
+        return std::nullopt;
+    while (in >> word) {
+        CrtcSetting c;
+        std::size_t outputs = 0;
+        if (word != "crtc" || !(in >> c.crtc >> c.mode >> c.x >> c.y >> c.rotation >> outputs) || outputs > kMostOutputs
+            || l.crtcs.size() == kMostCrtcs)
+            return std::nullopt;
+        c.outputs.resize(outputs);
+        for (unsigned long& o : c.outputs)
+            if (!(in >> o))
+                return std::nullopt;
+        l.crtcs.push_back(std::move(c));
+    }
+    if (!in.eof())
+        return std::nullopt;
+    return l;
+}
 
 std::unique_ptr<RandrScreen> RandrScreen::open(const char* displayName)
 {
@@ -165,12 +247,17 @@ std::unique_ptr<RandrScreen> RandrScreen::open(const char* displayName)
         XCloseDisplay(dpy);
         return nullptr;
     }
-    return std::unique_ptr<RandrScreen>(new RandrScreen(dpy));
+    return std::unique_ptr<RandrScreen>(new RandrScreen(dpy, major * 100 + minor));
 }
 
-RandrScreen::RandrScreen(_XDisplay* dpy) : dpy_(dpy), root_(DefaultRootWindow(dpy)) {}
+RandrScreen::RandrScreen(_XDisplay* dpy, int version) : dpy_(dpy), root_(DefaultRootWindow(dpy)), version_(version)
+{
+    XRRSelectInput(dpy_, root_, RRScreenChangeNotifyMask);
+}
 
 RandrScreen::~RandrScreen() { XCloseDisplay(dpy_); }
+
+std::string RandrScreen::displayName() const { return DisplayString(dpy_); }
 
 ScreenSize RandrScreen::size()
 {
@@ -195,92 +282,111 @@ std::vector<ScreenSize> RandrScreen::sizeList()
     return list;
 }
 
-bool RandrScreen::switchTo(ScreenSize target)
+std::pair<int, int> RandrScreen::millimetres()
+{
+    // The connection's screen record has them from the start, and the events about the screen
+    // keep it up to date; asking the server through RandR 1.1 instead would make it probe every
+    // output, which a driver may answer with changes of its own.
+    XSync(dpy_, False);
+    while (XPending(dpy_) > 0) {
+        XEvent e;
+        XNextEvent(dpy_, &e);
+        XRRUpdateConfiguration(&e);
+    }
+    return {DisplayWidthMM(dpy_, DefaultScreen(dpy_)), DisplayHeightMM(dpy_, DefaultScreen(dpy_))};
+}
+
+DisplayLayout RandrScreen::layout()
+{
+    DisplayLayout l;
+    l.size = size();
+    std::tie(l.mmWidth, l.mmHeight) = millimetres();
+    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
+    if (!res)
+        return l;
+    for (int i = 0; i < res->ncrtc; ++i)
+        if (CrtcInfo info{XRRGetCrtcInfo(dpy_, res.get(), res->crtcs[i])})
+            l.crtcs.push_back(settingOf(res->crtcs[i], *info));
+    l.primary = XRRGetOutputPrimary(dpy_, root_);
+    return l;
+}
+
+bool RandrScreen::onXwayland()
+{
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(dpy_, "XWAYLAND", &opcode, &event, &error))
+        return true;
+    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
+    for (int i = 0; res && i < res->noutput; ++i) {
+        OutputInfo out(XRRGetOutputInfo(dpy_, res.get(), res->outputs[i]));
+        if (out && std::strncmp(out->name, "XWAYLAND", 8) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool RandrScreen::transformedOrPanning()
+{
+    if (version_ < 103)  // transforms and panning came with RandR 1.3
+        return false;
+    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
+    for (int i = 0; res && i < res->ncrtc; ++i) {
+        CrtcInfo info(XRRGetCrtcInfo(dpy_, res.get(), res->crtcs[i]));
+        if (!info || info->mode == None)
+            continue;
+        XRRCrtcTransformAttributes* attributes = nullptr;
+        if (XRRGetCrtcTransform(dpy_, res->crtcs[i], &attributes) && attributes) {
+            const XTransform& t = attributes->currentTransform;
+            bool identity = true;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    identity = identity && t.matrix[r][c] == (r == c ? XDoubleToFixed(1) : 0);
+            XFree(attributes);
+            if (!identity)
+                return true;
+        }
+        if (XRRPanning* panning = XRRGetPanning(dpy_, res.get(), res->crtcs[i])) {
+            const bool pans = panning->width != 0 || panning->height != 0;
+            XRRFreePanning(panning);
+            if (pans)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool RandrScreen::showOnOneMonitor(ScreenSize target)
 {
     if (target.width <= 0 || target.height <= 0)
         return false;
-    if (size() == target)
-        return true;
-    if (before_ && before_->screen == target)
-        return putBackOutputMode();
-    if (switchBySizeList(target))
-        return true;
-    return switchByOutputMode(target);
-}
-
-bool RandrScreen::switchBySizeList(ScreenSize target)
-{
-    ScreenConfig conf(XRRGetScreenInfo(dpy_, root_));
-    if (!conf)
+    const DisplayLayout before = layout();
+    if (before.litOutputs() != 1)
         return false;
-    int n = 0;
-    const XRRScreenSize* sizes = XRRConfigSizes(conf.get(), &n);
-    int index = -1;
-    for (int i = 0; i < n && index < 0; ++i)
-        if (sizes[i].width == target.width && sizes[i].height == target.height)
-            index = i;
-    if (index < 0)
-        return false;
-    Rotation rotation = RR_Rotate_0;
-    XRRConfigCurrentConfiguration(conf.get(), &rotation);
-    ErrorTrap trap(dpy_);
-    const Status st = XRRSetScreenConfig(dpy_, conf.get(), root_, index, rotation, CurrentTime);
-    return !trap.failed() && st == RRSetConfigSuccess && size() == target;
-}
-
-bool RandrScreen::switchByOutputMode(ScreenSize target)
-{
     int minW = 0, minH = 0, maxW = 0, maxH = 0;
     if (!XRRGetScreenSizeRange(dpy_, root_, &minW, &minH, &maxW, &maxH) || target.width < minW
         || target.height < minH || target.width > maxW || target.height > maxH)
         return false;
+    const CrtcSetting lit =
+        *std::find_if(before.crtcs.begin(), before.crtcs.end(), [](const CrtcSetting& c) { return c.mode != None; });
+    const RROutput output = lit.outputs.front();
 
-    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
-    if (!res)
-        return false;
-    const RROutput output = pickOutput(dpy_, root_, res.get());
-    if (output == None)
-        return false;
-    OutputInfo out(XRRGetOutputInfo(dpy_, res.get(), output));
-    CrtcInfo crtc(out ? XRRGetCrtcInfo(dpy_, res.get(), out->crtc) : nullptr);
-    if (!crtc || crtc->mode == None)
-        return false;
-
-    // A turned output shows the mode's width as the screen's height.
-    const bool turned = sideways(crtc->rotation);
+    // A turned monitor shows the mode's width as the screen's height.
+    const bool turned = sideways(lit.rotation);
     const unsigned modeW = static_cast<unsigned>(turned ? target.height : target.width);
     const unsigned modeH = static_cast<unsigned>(turned ? target.width : target.height);
 
-    const ScreenSize now = size();
-    if (!before_) {
-        Before b;
-        b.screen = now;
-        ScreenConfig conf(XRRGetScreenInfo(dpy_, root_));
-        if (conf) {
-            int n = 0;
-            Rotation r = RR_Rotate_0;
-            const XRRScreenSize* sizes = XRRConfigSizes(conf.get(), &n);
-            const int current = XRRConfigCurrentConfiguration(conf.get(), &r);
-            if (current >= 0 && current < n) {
-                b.screenMmWidth = sizes[current].mwidth;
-                b.screenMmHeight = sizes[current].mheight;
-            }
-        }
-        b.output = output;
-        b.crtc = out->crtc;
-        b.mode = crtc->mode;
-        b.x = crtc->x;
-        b.y = crtc->y;
-        b.rotation = crtc->rotation;
-        before_ = b;
-    }
-
     ErrorTrap trap(dpy_);
     RRMode mode = None;
-    for (int i = 0; i < out->nmode && mode == None; ++i) {
-        const XRRModeInfo* m = findMode(res.get(), out->modes[i]);
-        if (m && m->width == modeW && m->height == modeH && !(m->modeFlags & RR_Interlace))
-            mode = m->id;
+    {
+        Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
+        OutputInfo out(res ? XRRGetOutputInfo(dpy_, res.get(), output) : nullptr);
+        if (!out)
+            return false;
+        for (int i = 0; i < out->nmode && mode == None; ++i) {
+            const XRRModeInfo* m = findMode(res.get(), out->modes[i]);
+            if (m && m->width == modeW && m->height == modeH && !(m->modeFlags & RR_Interlace))
+                mode = m->id;
+        }
     }
     if (mode == None) {
         const ModeTimings t = cvtTimings(static_cast<int>(modeW), static_cast<int>(modeH));
@@ -301,56 +407,104 @@ bool RandrScreen::switchByOutputMode(ScreenSize target)
         XRRFreeModeInfo(info);
         XRRAddOutputMode(dpy_, output, mode);
         if (trap.failed()) {
-            putBackOutputMode();
+            removeOwnModes();
             return false;
         }
     }
 
-    const ScreenSize mm{before_->screenMmWidth, before_->screenMmHeight};
-    auto millimetres = [&](int px, int mmBefore, int pxBefore) {
-        return mmBefore > 0 && pxBefore > 0 ? mmBefore * px / pxBefore : px * 254 / 960;
-    };
-    const int bigW = std::max(now.width, target.width), bigH = std::max(now.height, target.height);
-    if (bigW != now.width || bigH != now.height)
-        XRRSetScreenSize(dpy_, root_, bigW, bigH, millimetres(bigW, mm.width, before_->screen.width),
-                         millimetres(bigH, mm.height, before_->screen.height));
-    RROutput outputs[] = {output};
-    const Status st = XRRSetCrtcConfig(dpy_, res.get(), out->crtc, CurrentTime, crtc->x, crtc->y, mode,
-                                       crtc->rotation, outputs, 1);
-    if (st == RRSetConfigSuccess && !trap.failed())
-        XRRSetScreenSize(dpy_, root_, target.width, target.height,
-                         millimetres(target.width, mm.width, before_->screen.width),
-                         millimetres(target.height, mm.height, before_->screen.height));
-    if (st != RRSetConfigSuccess || trap.failed() || size() != target) {
-        putBackOutputMode();
-        return false;
+    // The screen keeps its density: its millimetres shrink with its pixels.
+    const int mmW = millimetresAt(target.width, before.mmWidth, before.size.width);
+    const int mmH = millimetresAt(target.height, before.mmHeight, before.size.height);
+    bool done = false;
+    {
+        ServerGrab grab(dpy_);
+        Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
+        if (res) {
+            // The monitor moves to the top left corner, so the screen must hold it there first.
+            const int bigW = std::max(before.size.width, target.width);
+            const int bigH = std::max(before.size.height, target.height);
+            if (bigW != before.size.width || bigH != before.size.height)
+                XRRSetScreenSize(dpy_, root_, bigW, bigH, millimetresAt(bigW, before.mmWidth, before.size.width),
+                                 millimetresAt(bigH, before.mmHeight, before.size.height));
+            RROutput outputs[] = {output};
+            const Status st = XRRSetCrtcConfig(dpy_, res.get(), lit.crtc, CurrentTime, 0, 0, mode,
+                                               static_cast<Rotation>(lit.rotation), outputs, 1);
+            if (st == RRSetConfigSuccess && !trap.failed()) {
+                XRRSetScreenSize(dpy_, root_, target.width, target.height, mmW, mmH);
+                done = !trap.failed();
+            }
+        }
     }
-    return true;
+    if (done) {
+        const DisplayLayout now = layout();
+        const auto shown = std::find_if(now.crtcs.begin(), now.crtcs.end(),
+                                        [&](const CrtcSetting& c) { return c.crtc == lit.crtc; });
+        done = now.size == target && now.litOutputs() == 1 && shown != now.crtcs.end() && shown->mode == mode
+               && shown->x == 0 && shown->y == 0;
+    }
+    if (!done) {
+        apply(before);
+        removeOwnModes();
+    }
+    return done;
 }
 
-bool RandrScreen::putBackOutputMode()
+bool RandrScreen::apply(const DisplayLayout& wanted)
 {
-    if (!before_)
-        return false;
-    const Before b = *before_;
-    before_.reset();
-    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
-    if (!res)
-        return false;
     {
         ErrorTrap trap(dpy_);
-        const ScreenSize now = size();
-        const int bigW = std::max(now.width, b.screen.width), bigH = std::max(now.height, b.screen.height);
-        if (bigW != now.width || bigH != now.height)
-            XRRSetScreenSize(dpy_, root_, bigW, bigH, b.screenMmWidth, b.screenMmHeight);
-        RROutput outputs[] = {b.output};
-        XRRSetCrtcConfig(dpy_, res.get(), b.crtc, CurrentTime, b.x, b.y, b.mode, b.rotation, outputs, 1);
-        XRRSetScreenSize(dpy_, root_, b.screen.width, b.screen.height,
-                         b.screenMmWidth > 0 ? b.screenMmWidth : b.screen.width * 254 / 960,
-                         b.screenMmHeight > 0 ? b.screenMmHeight : b.screen.height * 254 / 960);
+        ServerGrab grab(dpy_);
+        Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
+        if (!res)
+            return false;
+        const auto wantedFor = [&](RRCrtc crtc) {
+            const auto w = std::find_if(wanted.crtcs.begin(), wanted.crtcs.end(),
+                                        [&](const CrtcSetting& c) { return c.crtc == crtc; });
+            if (w != wanted.crtcs.end())
+                return *w;
+            CrtcSetting dark;  // a CRTC that was not there is left dark
+            dark.crtc = crtc;
+            return dark;
+        };
+        const auto fits = [&](const CrtcSetting& c) {
+            const ScreenSize e = extent(res.get(), c);
+            return e.width <= wanted.size.width && e.height <= wanted.size.height;
+        };
+
+        // First out of the way: a CRTC that is to go dark, to show other outputs, or that would
+        // stick out of the screen's new size.
+        std::vector<CrtcSetting> changed;
+        for (int i = 0; i < res->ncrtc; ++i) {
+            CrtcInfo info(XRRGetCrtcInfo(dpy_, res.get(), res->crtcs[i]));
+            if (!info)
+                continue;
+            const CrtcSetting now = settingOf(res->crtcs[i], *info);
+            const CrtcSetting want = wantedFor(res->crtcs[i]);
+            if (now == want)
+                continue;
+            changed.push_back(want);
+            if (now.mode != None && (want.mode == None || now.outputs != want.outputs || !fits(now)))
+                XRRSetCrtcConfig(dpy_, res.get(), now.crtc, CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+        }
+
+        if (size() != wanted.size || millimetres() != std::pair{wanted.mmWidth, wanted.mmHeight})
+            XRRSetScreenSize(dpy_, root_, wanted.size.width, wanted.size.height,
+                             wanted.mmWidth > 0 ? wanted.mmWidth : millimetresAt(wanted.size.width, 0, 0),
+                             wanted.mmHeight > 0 ? wanted.mmHeight : millimetresAt(wanted.size.height, 0, 0));
+
+        for (CrtcSetting& want : changed) {
+            if (want.mode == None)
+                continue;  // already dark
+            if (!findMode(res.get(), want.mode))
+                continue;  // the mode is gone: no other is made up in its place
+            XRRSetCrtcConfig(dpy_, res.get(), want.crtc, CurrentTime, want.x, want.y, want.mode,
+                             static_cast<Rotation>(want.rotation), want.outputs.data(),
+                             static_cast<int>(want.outputs.size()));
+        }
+        if (XRRGetOutputPrimary(dpy_, root_) != wanted.primary)
+            XRRSetOutputPrimary(dpy_, root_, wanted.primary);
     }
-    removeOwnModes();
-    return size() == b.screen;
+    return layout() == wanted;
 }
 
 void RandrScreen::removeOwnModes()
@@ -386,7 +540,28 @@ QSize XrandrDisplay::screenSize()
     return {s.width, s.height};
 }
 
+std::string XrandrDisplay::recordDesktop()
+{
+    desktop_ = screen_->layout();
+    return desktop_->toText();
+}
 
-void XrandrDisplay::switchTo(QSize size) { screen_->switchTo({size.width(), size.height()}); }
+void XrandrDisplay::switchTo(QSize size)
+{
+    const ScreenSize target{size.width(), size.height()};
+    if (switched_ && desktop_ && target == desktop_->size) {
+        switched_ = !screen_->apply(*desktop_);
+        screen_->removeOwnModes();
+        return;
+    }
+    if (screen_->size() == target)
+        return;
+    if (!desktop_)
+        recordDesktop();
+    // The desktop's own size while we have not switched: the user's own layout stays.
+    if (target == desktop_->size)
+        return;
+    switched_ = screen_->showOnOneMonitor(target) || switched_;
+}
 
 }  // namespace platform

@@ -1,10 +1,14 @@
-// Display mode switches through XRandR, on a connection of our own to the X server.
+// Display mode switches through XRandR 1.2, on a connection of our own to the X server, and the
+// desktop's layout written down so that it can be put back exactly, by us or by our watcher.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/linux/watcherline.h"
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -29,11 +33,34 @@ struct ModeTimings {
 // VESA Coordinated Video Timings with standard blanking, what `cvt W H R` prints.
 ModeTimings cvtTimings(int width, int height, double refreshHz = 60.0);
 
-// The screen of an X server with the RandR extension. switchTo uses the RandR 1.1 size list
-// when it holds the size; otherwise it gives the first output a mode of that size (an existing
-// one or one we make, named "tessala-WxH") through RandR 1.2 and resizes the screen around it.
-// Switching back to the size such a switch left puts the output's own mode back and removes
-// the mode we made. A switch that the server refuses is undone, so the screen keeps its size.
+// What one CRTC shows: a mode (0: it is dark) at a place on the screen, turned and mirrored as
+// `rotation` says (RandR's bits), on these outputs.
+struct CrtcSetting {
+    unsigned long crtc = 0;
+    unsigned long mode = 0;
+    int x = 0, y = 0;
+    unsigned rotation = 1;  // RR_Rotate_0
+    std::vector<unsigned long> outputs;
+    bool operator==(const CrtcSetting&) const = default;
+};
+
+// Everything of the screen's layout that a switch of ours may change: the screen's size in
+// pixels and millimetres, every CRTC, and the primary output.
+struct DisplayLayout {
+    ScreenSize size;
+    int mmWidth = 0, mmHeight = 0;
+    std::vector<CrtcSetting> crtcs;
+    unsigned long primary = 0;
+    bool operator==(const DisplayLayout&) const = default;
+
+    // The monitors that show something: outputs on a CRTC that has a mode.
+    int litOutputs() const;
+    // One line of text (no line break) that fromText() reads back, for a watcher in another process.
+    std::string toText() const;
+    static std::optional<DisplayLayout> fromText(std::string_view text);
+};
+
+// The screen of an X server with RandR 1.2 or later.
 //
 // The connection stays open for the object's life: an X server may drop a mode, and with it the
 // switch, when the client that made the mode goes away.
@@ -45,42 +72,57 @@ public:
     RandrScreen(const RandrScreen&) = delete;
     RandrScreen& operator=(const RandrScreen&) = delete;
 
+    // The name another program connects to this server by.
+    std::string displayName() const;
     ScreenSize size();
-    std::vector<ScreenSize> sizeList();  // the RandR 1.1 sizes
-    // True when the screen has that size afterwards.
-    bool switchTo(ScreenSize target);
+    std::vector<ScreenSize> sizeList();  // the RandR 1.1 sizes (the server probes its outputs for them)
+    DisplayLayout layout();
+    // Whether this is the X server of a Wayland desktop, whose modes only pretend to switch.
+    bool onXwayland();
+    // Whether a CRTC that shows something is scaled or transformed, or pans: a switch would not
+    // keep that, so the desktop could not be given back as it was.
+    bool transformedOrPanning();
+
+    // Shows `target` on the one lit monitor: a mode of that size from the output's own list, or
+    // one we make (named "tessala-WxH"), at the screen's top left corner, with the monitor's
+    // rotation, and the screen cut to that size, its density kept. Refused (false, nothing
+    // changed) unless exactly one output is lit. True when the screen has that size and the
+    // monitor shows that mode afterwards; otherwise the layout from before is put back.
+    bool showOnOneMonitor(ScreenSize target);
+    // Puts a layout back: every CRTC's mode, place, rotation and outputs, the screen's size in
+    // pixels and millimetres, the primary output. Only modes the server has are used; none is
+    // made up. True when the layout afterwards is the one given.
+    bool apply(const DisplayLayout& wanted);
     // Removes the modes we made ("tessala-...") that no output shows any more.
     void removeOwnModes();
 
 private:
-    explicit RandrScreen(_XDisplay* dpy);
-    bool switchBySizeList(ScreenSize target);
-    bool switchByOutputMode(ScreenSize target);
-    bool putBackOutputMode();
-
-    // How the output was before a RandR 1.2 switch of ours.
-    struct Before {
-        ScreenSize screen;
-        int screenMmWidth = 0, screenMmHeight = 0;
-        unsigned long output = 0, crtc = 0, mode = 0;
-        int x = 0, y = 0;
-        unsigned short rotation = 1;
-    };
+    RandrScreen(_XDisplay* dpy, int version);
+    // The screen's size in millimetres, as the server has it now.
+    std::pair<int, int> millimetres();
 
     _XDisplay* dpy_;
     unsigned long root_;
-    std::optional<Before> before_;
+    int version_;  // RandR's: major * 100 + minor
 };
 
-// The program's display over a RandrScreen.
-class XrandrDisplay final : public Display {
+// The program's display over a RandrScreen. The desktop's layout is written down by
+// recordDesktop(), or at the first switch away from it; a switch back to its size puts all of it
+// back, while the display is switched by us. Switches to the size the screen has change nothing.
+class XrandrDisplay final : public GuardedDisplay {
 public:
     explicit XrandrDisplay(std::unique_ptr<RandrScreen> screen) : screen_(std::move(screen)) {}
     QSize screenSize() override;
     void switchTo(QSize size) override;
+    std::string recordDesktop() override;
+    bool switchedAway() override { return switched_; }
+
+    RandrScreen& screen() { return *screen_; }
 
 private:
     std::unique_ptr<RandrScreen> screen_;
+    std::optional<DisplayLayout> desktop_;
+    bool switched_ = false;
 };
 
 }  // namespace platform

@@ -23,6 +23,7 @@ server_pid='' program_pid='' wm_pid=''
 cleanup() {
   [[ -n $program_pid ]] && kill -9 "$program_pid" 2>/dev/null
   [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
+  [[ -n ${xev_pid:-} ]] && kill "$xev_pid" 2>/dev/null
   # Our own watchers only: they run from this script's folder.
   local p
   for p in $(pgrep -f "^$work/run/tessala-display-guard"); do kill "$p" 2>/dev/null; done
@@ -161,4 +162,37 @@ click_at() {  # click_at X Y: move there first, so the menu item lights, then cl
   xtry xdotool mousemove "$1" "$2"
   sleep 0.3
   xtry xdotool click 1
+}
+
+# The screen's size in pixels and millimetres, then every output as RandR has it (connection,
+# place, size, mode, rotation, reflection) with the mode it shows: one line each.
+layout_now() {
+  xtry xdpyinfo | sed -n 's/^ *dimensions: *//p'
+  xtry xrandr --verbose --current | grep -E '^[^[:space:]]|\*current' | grep -v '^Screen '
+}
+
+# randr_watch_start: from now on every RandR change of the screen or of a CRTC is written down;
+# randr_changes prints how many there were so far.
+randr_watch_start() {
+  : >"$work/randr-events.log"
+  stdbuf -oL xev -root -event randr >"$work/randr-events.log" 2>&1 &
+  xev_pid=$!
+  sleep 0.5  # xev has selected its events once it runs; nothing happens in the meantime
+}
+randr_changes() {
+  xtry xdpyinfo >/dev/null  # a round trip, so that xev has had everything sent before it
+  sleep 0.2
+  grep -c -E 'RRScreenChangeNotify|XRRCrtcChangeNotifyEvent' "$work/randr-events.log" || true
+}
+randr_watch_stop() {
+  [[ -n ${xev_pid:-} ]] && kill "$xev_pid" 2>/dev/null && wait "$xev_pid" 2>/dev/null
+  xev_pid=''
+}
+
+# shot NAME: the whole screen as it is now, into the screenshot folder; prints the file's path.
+shots=${TESSALA_E2E_SHOTS:-$work/shots}
+shot() {
+  mkdir -p "$shots"
+  local f=$shots/$1.png
+  xtry import -window root "$f" && echo "$f"
 }

@@ -2,12 +2,14 @@
 # The display mode on Xorg with the dummy video driver, a desktop that keeps a switch after the
 # program that made it is gone (as a real one does), under a window manager that can minimise:
 # 800 x 600 while the board is up; the desktop size after the minimise button, after a minimise
-# from the window manager, after EXIT, SIGTERM, kill -9 and a crash; 800 x 600 again after
-# restoring; and the size saved at load, not one the user chose while the board was minimised.
+# from the window manager, after EXIT, SIGTERM, kill -9 and a crash, with the whole layout as
+# before (mode, place, rotation, the screen's millimetres); 800 x 600 again after restoring; the
+# layout saved at load, not one the user chose while the board was minimised; and without its
+# watcher, no switch at all.
 #   display_xorg.sh PATH_OF_TESSALA   (tessala-display-guard lies beside it; runs Xorg, so root)
 set -uo pipefail
 source "$(dirname "$0")/display_common.sh"
-need_tools Xorg xrandr xdotool xdpyinfo xwininfo xprop openbox
+need_tools Xorg xrandr xdotool xdpyinfo xwininfo xprop openbox xev stdbuf
 [[ $(id -u) == 0 ]] || skip "Xorg with the dummy driver needs root here"
 ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1 || skip "the Xorg dummy video driver is not installed"
 
@@ -59,6 +61,21 @@ restore_board() {
   xtry xdotool windowactivate "$board_window" || xtry xdotool windowmap "$board_window"
 }
 
+# Millimetres at another density than the server's own, as a monitor's real size would give.
+xtry xrandr --fbmm 400x333
+desktop=$(layout_now)
+check_layout() {  # check_layout WHAT: every output and the screen as before the start
+  local now
+  now=$(layout_now)
+  if [[ $now == "$desktop" ]]; then
+    echo "ok: $1 (the layout as before)"
+  else
+    echo "FAIL: $1: the layout differs from before:"
+    diff <(echo "$desktop") <(echo "$now") | sed 's/^/    /'
+    failures=$((failures + 1))
+  fi
+}
+
 check "desktop size before the start" 1024x768 "$(screen_size)"
 
 start_program
@@ -77,6 +94,7 @@ click_at 748 522  # EXIT
 check "screen after EXIT" 1024x768 "$(wait_size 1024x768)"
 sleep 0.5
 check "screen stays after EXIT" 1024x768 "$(screen_size)"
+check_layout "after EXIT"
 stop_program TERM
 check "screen after the end" 1024x768 "$(screen_size)"
 check "watcher gone after the end" 0 "$(wait_no_watcher)"
@@ -86,14 +104,17 @@ check "screen while the board is up" 800x600 "$(wait_size 800x600)"
 stop_program TERM
 check "exit status after SIGTERM" 143 "$exit_status"
 check "screen after SIGTERM" 1024x768 "$(wait_size 1024x768)"
+check_layout "after SIGTERM"
 check "watcher gone after SIGTERM" 0 "$(wait_no_watcher)"
 
-for sig in KILL SEGV; do
+# Each crash used to leave the screen's millimetres smaller: three of each in a row.
+for sig in KILL SEGV KILL KILL SEGV; do
   start_program
   check "screen while the board is up" 800x600 "$(wait_size 800x600)"
   stop_program "$sig"
   check "screen after SIG$sig (the watcher)" 1024x768 "$(wait_size 1024x768)"
   check "watcher gone after SIG$sig" 0 "$(wait_no_watcher)"
+  check_layout "after SIG$sig"
 done
 
 # The user changes the desktop while the board is minimised: restoring still switches to
@@ -108,16 +129,21 @@ restore_board
 check "screen after restoring the board" 800x600 "$(wait_size 800x600)"
 click_at 748 522
 check "screen after EXIT: the size saved at load" 1024x768 "$(wait_size 1024x768)"
+check_layout "after EXIT: the layout saved at load"
 stop_program TERM
 check "watcher gone" 0 "$(wait_no_watcher)"
 
-# The control: without its watcher, a program killed outright leaves this desktop switched.
+# Without its watcher a kill -9 would leave this desktop switched: the program does not switch.
 mv "$work/run/tessala-display-guard" "$work/guard.away"
+randr_watch_start
 start_program
-check "screen while the board is up, no watcher" 800x600 "$(wait_size 800x600)"
-stop_program KILL
 sleep 1
-check "screen after kill -9 without the watcher" 800x600 "$(screen_size)"
-xtry xrandr -s 1024x768
+check "screen while the board is up, no watcher" 1024x768 "$(screen_size)"
+grep -q "scaled to the screen.*watcher did not start" "$work/program.log" && r=said || r=silent
+check "the program says why it does not switch" said "$r"
+stop_program KILL
+check "RandR changes without the watcher" 0 "$(randr_changes)"
+check_layout "after kill -9 without the watcher"
+randr_watch_stop
 
 finish

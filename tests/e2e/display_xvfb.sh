@@ -14,6 +14,7 @@ start_server() { start_x "$work/xvfb.log" Xvfb -screen 0 "${1}x24" -nolisten tcp
 
 start_server 1024x768
 check "desktop size before the start" 1024x768 "$(screen_size)"
+dimensions=$(xtry xdpyinfo | sed -n 's/^ *dimensions: *//p')
 
 start_program
 check "screen while the board is up" 800x600 "$(wait_size 800x600)"
@@ -56,6 +57,7 @@ start_program
 check "screen while the board is up" 800x600 "$(wait_size 800x600)"
 stop_program KILL
 check "screen after kill -9" 1024x768 "$(wait_size 1024x768)"
+check "pixels and millimetres after kill -9" "$dimensions" "$(xtry xdpyinfo | sed -n 's/^ *dimensions: *//p')"
 check "watcher gone after kill -9" 0 "$(wait_no_watcher)"
 stop_x
 
