@@ -23,6 +23,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Failures show layouts and presentations by what they are.
+namespace platform {
+void PrintTo(const DisplayLayout& layout, std::ostream* os) { *os << layout.toText(); }
+void PrintTo(Presentation p, std::ostream* os)
+{
+    *os << (p == Presentation::SwitchedMode ? "SwitchedMode" : "ScaledFullScreen");
+}
+}  // namespace platform
+
 using testing_support::BoardTest;
 using ui::MenuItem;
 
