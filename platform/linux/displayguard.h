@@ -43,6 +43,10 @@ public:
     std::optional<QSize> home() const { return home_; }
     pid_t watcherPid() const { return watcherPid_; }
 
+    // Routes SIGINT, SIGTERM and SIGHUP into the event loop (one guard per program does this).
+    // A signal the program was started with ignored stays ignored.
+    void catchEndSignals();
+
     // Starts the watcher program on the X display `xDisplay` and waits up to `wait` for it to say
     // it is ready. False, and no watcher, when it cannot start or does not say so in time.
     bool startWatcher(const QByteArray& xDisplay, std::chrono::milliseconds wait);
@@ -50,10 +54,6 @@ public:
     // size after the switch and still `settle` later, and the desktop came back. The next switch
     // writes the desktop down afresh.
     bool tryOut(QSize size, std::chrono::milliseconds settle);
-
-    // Routes SIGINT, SIGTERM and SIGHUP into the event loop (one guard per program does this).
-    // A signal the program was started with ignored stays ignored.
-    void catchEndSignals();
 
 private:
     void putHomeBack();
