@@ -158,7 +158,8 @@ bool DisplayGuard::startWatcher(const QByteArray& xDisplay, std::chrono::millise
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::string heard;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{watcherFd_, POLLIN, 0};
         const int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
         if (ready < 0 && errno == EINTR)

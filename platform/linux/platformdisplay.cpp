@@ -24,7 +24,8 @@ PlatformDisplay chooseDisplay(const DisplayChoice& choice)
     // At a ratio of 2 the board is drawn 1600 x 1200 pixels: an 800 x 600 display would show a quarter.
     if (choice.devicePixelRatio != 1.0)
         return scaled("the screen's device pixel ratio is not 1");
-    std::unique_ptr<RandrScreen> screen = RandrScreen::open(choice.xDisplay.isEmpty() ? nullptr : choice.xDisplay.constData());
+    std::unique_ptr<RandrScreen> screen =
+        RandrScreen::open(choice.xDisplay.isEmpty() ? nullptr : choice.xDisplay.constData());
     if (!screen)
         return scaled("the X server has no RandR 1.2");
     if (screen->onXwayland())
@@ -59,7 +60,8 @@ PlatformDisplay openPlatformDisplay(QSize boardSize)
     choice.catchEndSignals = true;
     PlatformDisplay chosen = chooseDisplay(choice);
     if (chosen.presentation == Presentation::ScaledFullScreen && choice.platformName == QLatin1String("xcb"))
-        std::fprintf(stderr, "tessala: the board is scaled to the screen, its mode stays: %s\n", qPrintable(chosen.why));
+        std::fprintf(stderr, "tessala: the board is scaled to the screen, its mode stays: %s\n",
+                     qPrintable(chosen.why));
     return chosen;
 }
 

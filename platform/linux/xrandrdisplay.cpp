@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 namespace platform {
 
@@ -72,7 +73,8 @@ namespace {
 
 constexpr const char* kOwnModePrefix = "tessala-";
 
-// Xlib's default error handler ends the program; a refused request must only undo the switch.
+// Xlib's default error handler ends the program; a refused request must only undo the switch,
+// and a question about a CRTC or output that just went away must only go unanswered.
 int xErrors = 0;
 int countError(::Display*, XErrorEvent*)
 {
@@ -85,13 +87,14 @@ public:
     explicit ErrorTrap(::Display* dpy) : dpy_(dpy)
     {
         XSync(dpy_, False);
-        xErrors = 0;
+        outer_ = std::exchange(xErrors, 0);
         previous_ = XSetErrorHandler(countError);
     }
     ~ErrorTrap()
     {
         XSync(dpy_, False);
         XSetErrorHandler(previous_);
+        xErrors += outer_;  // a trap around this one hears of these errors too
     }
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
@@ -105,6 +108,7 @@ public:
 private:
     ::Display* dpy_;
     XErrorHandler previous_;
+    int outer_ = 0;
 };
 
 template <typename T, void (*Free)(T*)>
@@ -298,6 +302,7 @@ std::pair<int, int> RandrScreen::millimetres()
 
 DisplayLayout RandrScreen::layout()
 {
+    ErrorTrap trap(dpy_);
     DisplayLayout l;
     l.size = size();
     std::tie(l.mmWidth, l.mmHeight) = millimetres();
@@ -313,6 +318,7 @@ DisplayLayout RandrScreen::layout()
 
 bool RandrScreen::onXwayland()
 {
+    ErrorTrap trap(dpy_);
     int opcode = 0, event = 0, error = 0;
     if (XQueryExtension(dpy_, "XWAYLAND", &opcode, &event, &error))
         return true;
@@ -329,6 +335,7 @@ bool RandrScreen::transformedOrPanning()
 {
     if (version_ < 103)  // transforms and panning came with RandR 1.3
         return false;
+    ErrorTrap trap(dpy_);
     Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
     for (int i = 0; res && i < res->ncrtc; ++i) {
         CrtcInfo info(XRRGetCrtcInfo(dpy_, res.get(), res->crtcs[i]));

@@ -80,7 +80,8 @@ run_untouched() {
 
   # The board is on the screen, which keeps the desktop's size.
   f=$(shot "$name-board")
-  check "$name: the screenshot's size while the board is up" "${screen/x/x}" "$(identify -format %wx%h "$f" 2>/dev/null)"
+  r=$(identify -format %wx%h "$f" 2>/dev/null)
+  check "$name: the screenshot's size while the board is up" "$screen" "$r"
   local x y w h
   eval "$(xtry xwininfo -id "$board_window" | sed -n \
     -e 's/^ *Absolute upper-left X: *\(-*[0-9]*\)/x=\1/p' -e 's/^ *Absolute upper-left Y: *\(-*[0-9]*\)/y=\1/p' \
