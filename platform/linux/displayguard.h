@@ -40,7 +40,9 @@ inline bool watcherMustRestore(std::string_view received)
 // A display that remembers the size the screen had before the program first switched it, which
 // is the desktop size the board's load saved a moment before, and brings that size back:
 // - when the guard is destroyed while the display is away from it;
-// - on SIGINT, SIGTERM and SIGHUP, once catchEndSignals() ran, before the program ends;
+// - on SIGINT, SIGTERM and SIGHUP, once catchEndSignals() ran, before the program ends; a second
+//   such signal before the event loop took up the first, or the first left there for 2 s (the
+//   loop is stuck), ends the program at once by that signal, and the watcher restores the size;
 // - through the watcher program, started at the first switch away from that size, when the
 //   program dies (a crash, kill -9) without having said it restored the size.
 class DisplayGuard final : public QObject, public Display {
@@ -60,8 +62,9 @@ public:
     std::optional<QSize> home() const { return home_; }
     pid_t watcherPid() const { return watcherPid_; }
 
-    // Routes SIGINT, SIGTERM and SIGHUP into the event loop (one guard per program does this).
-    // A signal the program was started with ignored stays ignored.
+    // Routes SIGINT, SIGTERM and SIGHUP into the event loop (one guard per program does this),
+    // with SIGALRM as the 2 s limit on the loop. A signal the program was started with ignored
+    // stays ignored.
     void catchEndSignals();
 
 private:
@@ -80,6 +83,7 @@ private:
     pid_t watcherPid_ = 0;
     QSocketNotifier* signalNotifier_ = nullptr;
     struct sigaction previous_[3] = {};
+    struct sigaction previousAlarm_ = {};
 };
 
 }  // namespace platform
