@@ -56,7 +56,12 @@ BoardController::BoardController(platform::Services& services, platform::Display
     connect(&w, &ui::BoardWindow::scoreBoxClicked, this, &BoardController::onScoreBoxClicked);
     connect(&w, &ui::BoardWindow::revealSpotPressed, this, &BoardController::onRevealSpotPressed);
     connect(&w, &ui::BoardWindow::presentationChanged, this, &BoardController::onPresentationChanged);
+    connect(&w, &ui::BoardWindow::closePanelPressed, this, &BoardController::onClosePanelPressed);
     connect(&highScores_, &HighScores::panelPressed, this, &BoardController::onHighScorePanelPressed);
+    // The panel is a window of its own that takes the keyboard when shown: the board's keys
+    // work there too.
+    connect(&highScores_, &HighScores::panelBuilt, &w,
+            [this](ui::HighScorePanel& panel) { window_->takeKeysFrom(panel); });
 
     // The first step of the attract animation comes 400 ms from now.
     window_->showMenu(menu_);
@@ -97,6 +102,16 @@ void BoardController::onHighScorePanelPressed()
     highScores_.panel().hide();
     apply(MenuEvent::ScoresClosed);
     setStatus(texts::kWaitingAfterPress);
+}
+
+// Escape closes the panel in front as a click on it would: the high-score panel, a window of its
+// own above the board, before the about panel. A panel never loaded is not asked.
+void BoardController::onClosePanelPressed()
+{
+    if (highScores_.panelShown())
+        onHighScorePanelPressed();
+    else if (window_->aboutShown())
+        closeAbout();
 }
 
 void BoardController::onAboutPressed()
@@ -185,13 +200,14 @@ void BoardController::stopTimers()
 
 void BoardController::closeWindows()
 {
+    // The board takes no more input first, so that the panel going does not hand it the keyboard.
+    window_->setEnabled(false);
     // The panel is a window of its own: hiding the board would leave it on screen.
     if (ui::HighScorePanel* panel = highScores_.loadedPanel()) {
         panel->hide();
         panel->setEnabled(false);
     }
     window_->hide();
-    window_->setEnabled(false);
 }
 
 }  // namespace app

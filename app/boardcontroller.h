@@ -63,6 +63,7 @@ private:
     void onStatusLineClicked();
     void onScoreBoxClicked();
     void onHighScorePanelPressed();
+    void onClosePanelPressed();
     void onMinimisePressed();
     void onRevealSpotPressed(Qt::KeyboardModifiers modifiers);
     void onPresentationChanged();

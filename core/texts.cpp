@@ -27,6 +27,7 @@ QString credits()
     line(QStringLiteral(" "));
     line(QStringLiteral(" "));
     line(QStringLiteral(" "));
+    line(kKeysLine);
     return text;
 }
 

@@ -63,7 +63,14 @@ inline const QString kQuitButton = QStringLiteral("Quitter");
 
 namespace core::texts {
 
-// The credits of the about panel: seventeen lines, each ended by CR LF.
+// The keys of the board, as the credits name them. A key and what it does are joined by
+// no-break spaces, so that the label never wraps between them.
+inline const QString kKeysLine
+    = QStringLiteral("Keys: 1 2 3 4 or keypad 7 9 3 1 the balls, Space\u00A0START, Tab\u00A0mode, H\u00A0HI-SCORE, "
+                     "F1\u00A0this\u00A0panel, Esc\u00A0close, Ctrl+Q\u00A0EXIT");
+
+// The credits of the about panel: the seventeen lines they have always had, then the keys, each
+// line ended by CR LF.
 QString credits();
 
 }  // namespace core::texts

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -135,17 +136,59 @@ void BoardTest::pressPanelAt(QPoint panelPos, Qt::MouseButton button) { pressAt(
 
 QPoint BoardTest::inAboutPanel(QPoint panelPos) { return QPoint(layout::kAboutPanel.x, layout::kAboutPanel.y) + panelPos; }
 
-// The board is the window the player works in: the window system hands it the keys, and the
-// board gives them to the widget that last took its focus. Offscreen, no window is ever active.
+// The window system hands the keys to the active window, and the window gives them to the
+// widget that last took its focus there, shown or not. Activation is the window system's
+// answer to a window's request: the requests made so far are answered first.
 QWidget* BoardTest::keyTarget()
 {
-    QWidget* focused = board().focusWidget();
-    return focused ? focused : &board();
+    QCoreApplication::processEvents();
+    QWidget* window = QApplication::activeWindow();
+    if (!window)
+        window = &board();
+    QWidget* focused = window->focusWidget();
+    return focused ? focused : window;
 }
 
-void BoardTest::key(Qt::Key k, Qt::KeyboardModifiers mods) { QTest::keyClick(keyTarget(), k, mods); }
+void BoardTest::key(Qt::Key k, Qt::KeyboardModifiers mods)
+{
+    QTest::keyPress(keyTarget(), k, mods);
+    QTest::keyRelease(keyTarget(), k, mods);
+}
 
-void BoardTest::type(const QString& text) { QTest::keyClicks(keyTarget(), text); }
+void BoardTest::type(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(keyTarget(), c.toLatin1());
+}
+
+namespace {
+
+// The text a key types, as the keyboard gives it for the keys tests hold down.
+QString typedText(Qt::Key k, Qt::KeyboardModifiers mods)
+{
+    if (k < Qt::Key_Space || k > Qt::Key_AsciiTilde || (mods & (Qt::ControlModifier | Qt::AltModifier)))
+        return {};
+    const QChar c(k);
+    return (mods & Qt::ShiftModifier) ? QString(c) : QString(c.toLower());
+}
+
+void sendKey(QWidget* to, QEvent::Type type, Qt::Key k, Qt::KeyboardModifiers mods, bool autoRepeat)
+{
+    QKeyEvent e(type, k, mods, typedText(k, mods), autoRepeat);
+    QApplication::sendEvent(to, &e);
+}
+
+}  // namespace
+
+void BoardTest::keyDown(Qt::Key k, Qt::KeyboardModifiers mods, bool autoRepeat)
+{
+    sendKey(keyTarget(), QEvent::KeyPress, k, mods, autoRepeat);
+}
+
+void BoardTest::keyUp(Qt::Key k, Qt::KeyboardModifiers mods, bool autoRepeat)
+{
+    sendKey(keyTarget(), QEvent::KeyRelease, k, mods, autoRepeat);
+}
 
 bool BoardTest::bright(int n) const { return controller_->window().ballLooksBright(core::ballAt(n - 1)); }
 

@@ -222,10 +222,16 @@ protected:
     void pressPanelAt(QPoint panelPos, Qt::MouseButton button = Qt::LeftButton);
     // A point of the about panel, in board pixels.
     static QPoint inAboutPanel(QPoint panelPos);
-    // Keys through the board, as the window system would send them to its focused widget.
+    // Keys as the window system sends them: to the active window, which gives them to its
+    // focused widget. A key's release goes where the keyboard is once its press is handled.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void type(const QString& text);
-    // The widget the keys go to.
+    // One half of a key, held down or let go, for keys held across other events; autoRepeat as
+    // the window system marks the presses and releases it repeats while a key is held.
+    void keyDown(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, bool autoRepeat = false);
+    void keyUp(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, bool autoRepeat = false);
+    // The widget the keys go to: the focused widget of the active window, or the board's while
+    // no window is active.
     QWidget* keyTarget();
 
     // Game helpers.

@@ -3,6 +3,7 @@
 #include "tests/fixture.h"
 #include "ui/aboutpanel.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 #include <functional>
@@ -182,7 +183,7 @@ TEST_F(About, TheCreditsAreInPlaceFromTheLoad)
 
     ASSERT_TRUE(text.endsWith("\r\n"));
     const QStringList lines = text.chopped(2).split("\r\n");
-    ASSERT_EQ(lines.size(), 17);
+    ASSERT_EQ(lines.size(), 18);
     const std::vector<std::pair<int, QString>> fixed{
         {1, "Credits:" + QString(54, ' ')},
         {4, " "},
@@ -197,6 +198,7 @@ TEST_F(About, TheCreditsAreInPlaceFromTheLoad)
         {15, " "},
         {16, " "},
         {17, " "},
+        {18, core::texts::kKeysLine},
     };
     for (const auto& [n, want] : fixed)
         EXPECT_EQ(lines[n - 1], want) << "line " << n;
@@ -216,6 +218,21 @@ TEST_F(About, TheCreditsAreInPlaceFromTheLoad)
         for (const QString& name : names)
             EXPECT_FALSE(name.isEmpty() || name.contains(',')) << "line " << n;
     }
+
+    // The keys' line names every key of the board.
+    for (const char* key : {"1 2 3 4", "keypad 7 9 3 1", "Space", "Tab", "H", "F1", "Esc", "Ctrl+Q"})
+        EXPECT_TRUE(lines[17].contains(QString::fromLatin1(key) + QChar(u' ')) ||
+                    lines[17].contains(QString::fromLatin1(key) + QChar(0x00A0)))
+            << key;
+
+    // All of it fits the label, wrapped at its width the way the label wraps it.
+    const auto* label = panel->findChild<QLabel*>("credits");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->size(), QSize(209, 273));
+    const QRect need = QFontMetrics(label->font()).boundingRect(label->contentsRect(),
+                                                                 int(label->alignment()) | Qt::TextWordWrap, text);
+    EXPECT_LE(need.width(), 209);
+    EXPECT_LE(need.height(), 273);
 }
 
 }  // namespace

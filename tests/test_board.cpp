@@ -10,10 +10,17 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPaintEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using testing_support::BoardTest;
 using testing_support::MenuSeen;
@@ -421,6 +428,92 @@ TEST_F(Board, AfterANameEntryTheBoardsKeysReachNeitherTheHiddenBoxNorTheEntry)
     EXPECT_EQ(board().nameText(), "Kim");
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ((*scores::readScoreFile(fileBytes()))[9], (core::HighScoreRow{QStringLiteral("Kim"), 30}));
+}
+
+TEST_F(Board, AFileThatFailedToLoadIsKeptBesideTheNewTableAndNothingMoreIsSaid)
+{
+    // Nine good rows, and a tenth line cut off inside its name; larger than a whole table.
+    QByteArray damaged = fileBytes();
+    damaged.truncate(damaged.lastIndexOf("\r\n\"") + 2);
+    damaged += '"' + QByteArray(4000, 'x');
+    const core::HighScoreTable expected = core::insertRow(core::defaultTable(), 7, {QStringLiteral("Kim"), 60});
+
+    for (const bool copyCanBeMade : {true, false}) {
+        SCOPED_TRACE(copyCanBeMade ? "the copy can be made" : "the copy cannot be made");
+        QDir(p.folder.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(p.folder.path()));
+        p.writeScoreFile(damaged);
+        p.messages.shown.clear();
+        restart();
+
+        panel();
+        ASSERT_EQ(p.messages.shown.size(), 1u);
+        EXPECT_EQ(p.messages.shown[0].text, texts::kScoreFileDamaged);
+        EXPECT_EQ(p.messages.shown[0].title, texts::kScoreFileDamagedTitle);
+        EXPECT_EQ(panel().nameAt(0), core::defaultTable()[0].name);
+        play(1, "rrrrrrw");  // 60: rank 8
+        typeName(QStringLiteral("Kim"));
+
+        // Where the copy cannot be made, the file-size limit stops it: the copy would be larger
+        // than the new table, which still fits.
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 1024;
+        if (!copyCanBeMade) {
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        }
+        key(Qt::Key_Return);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(p.messages.shown.size(), 1u) << "the save said more than the load's warning";
+        EXPECT_EQ(scores::readScoreFile(fileBytes()), expected);
+        EXPECT_EQ(panel().nameAt(7), "Kim");
+        const QStringList files = QDir(p.folder.path()).entryList(QDir::Files | QDir::Hidden);
+        if (copyCanBeMade) {
+            ASSERT_EQ(files, (QStringList{"score.dat", "score.dat.damaged"}));
+            QFile kept(p.scoreFile() + ".damaged");
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), damaged);
+        } else {
+            EXPECT_EQ(files, QStringList{"score.dat"});
+        }
+    }
+}
+
+TEST_F(Board, AnotherUsersLinkInPlaceOfTheFileIsNeitherReadNorWrittenThrough)
+{
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("passwd");
+    core::HighScoreTable theirs = core::defaultTable();
+    theirs[0].name = QStringLiteral("not a table of the player's");
+    const QByteArray before = scores::writeScoreFile(theirs);
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    ASSERT_TRUE(QFile::remove(p.scoreFile()));
+    ASSERT_TRUE(QFile::link(victim, p.scoreFile()));
+    if (::lchown(QFile::encodeName(p.scoreFile()).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only root can plant another user's link";
+
+    panel();
+    ASSERT_EQ(p.messages.shown.size(), 1u);
+    EXPECT_EQ(p.messages.shown[0].text, texts::kScoreFileDamaged);
+    EXPECT_EQ(panel().nameAt(0), core::defaultTable()[0].name);
+    play(1, "rrrw");
+    typeName(QStringLiteral("Lou"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(p.messages.shown.size(), 2u);
+    EXPECT_EQ(p.messages.shown[1].text, texts::kScoreNotSaved.arg(p.scoreFile()));
+    EXPECT_EQ(panel().nameAt(9), "Lou") << "the score stays on the table shown";
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QFileInfo(p.scoreFile()).symLinkTarget(), victim);
 }
 
 // Counts what the board window repaints.

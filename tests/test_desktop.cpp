@@ -1,36 +1,42 @@
-// The Linux desktop's folders: where the user's data goes.
+// The Linux desktop: where the user's data goes, and whether there is a display to start on.
 #include "platform/linux/desktop.h"
 #include "scores/scorestore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
-// Sets XDG_DATA_HOME (or removes it) for one scope, and puts back what was there.
-class DataHomeVariable {
+// Sets an environment variable (or removes it) for one scope, and puts back what was there.
+class ScopedVariable {
 public:
-    explicit DataHomeVariable(std::optional<QByteArray> value)
-        : saved_(qEnvironmentVariableIsSet("XDG_DATA_HOME") ? std::optional(qgetenv("XDG_DATA_HOME")) : std::nullopt)
+    ScopedVariable(const char* name, std::optional<QByteArray> value)
+        : name_(name), saved_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
     {
         set(value);
     }
-    ~DataHomeVariable() { set(saved_); }
-    DataHomeVariable(const DataHomeVariable&) = delete;
-    DataHomeVariable& operator=(const DataHomeVariable&) = delete;
+    ~ScopedVariable() { set(saved_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
 
 private:
-    static void set(const std::optional<QByteArray>& value)
+    void set(const std::optional<QByteArray>& value) const
     {
         if (value)
-            qputenv("XDG_DATA_HOME", *value);
+            qputenv(name_, *value);
         else
-            qunsetenv("XDG_DATA_HOME");
+            qunsetenv(name_);
     }
+    const char* name_;
     std::optional<QByteArray> saved_;
 };
 
@@ -49,7 +55,7 @@ TEST(UserDataHome, FollowsXdgOnlyForAnAbsolutePath)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const DataHomeVariable scoped(c.variable);
+        const ScopedVariable scoped("XDG_DATA_HOME", c.variable);
         EXPECT_EQ(platform::userDataHome(), c.expected);
     }
 }
@@ -59,9 +65,50 @@ TEST(UserDataHome, IsWhereAnInstalledCopyKeepsItsTable)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const DataHomeVariable scoped(home.path().toLocal8Bit());
+    const ScopedVariable scoped("XDG_DATA_HOME", home.path().toLocal8Bit());
     const scores::ScoreStore store(QStringLiteral("/proc/self"), platform::userDataHome());
     EXPECT_EQ(store.path(), home.path() + QStringLiteral("/tessala/score.dat"));
+}
+
+// A Unix socket at path; listening when asked, otherwise left behind as a crashed server leaves it.
+int unixSocket(const QString& path, bool listening)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    if (listening)
+        EXPECT_EQ(::listen(fd, 1), 0);
+    else
+        ::close(fd);
+    return listening ? fd : -1;
+}
+
+TEST(DisplayProblem, AWaylandSocketThatNoCompositorServesIsNoDisplay)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    unixSocket(runtime.filePath("wayland-stale"), false);
+    const int live = unixSocket(runtime.filePath("wayland-live"), true);
+    const ScopedVariable platformName("QT_QPA_PLATFORM", std::nullopt);
+    const ScopedVariable display("DISPLAY", std::nullopt);
+    const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+
+    const QString noDisplay = "no display: DISPLAY is not set. Start Tessala from a graphical desktop session.";
+    const std::pair<QString, QString> cases[] = {
+        {"wayland-stale", noDisplay},
+        {runtime.filePath("wayland-stale"), noDisplay},
+        {"wayland-never-made", noDisplay},
+        {"wayland-live", QString()},
+        {runtime.filePath("wayland-live"), QString()},
+    };
+    for (const auto& [wayland, problem] : cases) {
+        const ScopedVariable waylandDisplay("WAYLAND_DISPLAY", QFile::encodeName(wayland));
+        EXPECT_EQ(platform::displayProblem(), problem) << wayland.toStdString();
+    }
+    ::close(live);
 }
 
 }  // namespace

@@ -239,12 +239,33 @@ TEST(DisplayGuard, AnEndSignalRestoresTheDesktopThenEndsTheProgram)
         EXPECT_EQ(endedWith, 128 + SIGTERM);
         EXPECT_EQ(sizeAtEnd, kDesktop) << "the desktop size is back before the end";
         EXPECT_FALSE(guard->switched());
+        EXPECT_EQ(alarm(0), 0u) << "a signal taken up in time still ends the program a moment later";
     }
     EXPECT_EQ(log.switches, (std::vector<QSize>{kBoard, kDesktop}));
     struct sigaction after = {};
     sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler) << "the guard gives the signal back when it goes";
     sigaction(SIGHUP, &hupBefore, nullptr);
+}
+
+// The event loop never runs here, as when it is stuck: a second end signal ends the program by
+// itself, and so does the first once the loop has left it unhandled for its time (whose end
+// comes as SIGALRM, raised here at once).
+TEST(DisplayGuardDeathTest, EndSignalsThatTheStuckLoopCannotTakeUpEndTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto stuck = [](const std::vector<int>& ends) {
+        DisplayLog log;
+        auto guard = guardOn(log, {}, [](int) { std::_Exit(3); });
+        guard->catchEndSignals();
+        guard->switchTo(kBoard);
+        for (const int sig : ends)
+            raise(sig);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(stuck({SIGTERM, SIGINT}), ::testing::KilledBySignal(SIGINT), "");
+    EXPECT_EXIT(stuck({SIGHUP, SIGHUP}), ::testing::KilledBySignal(SIGHUP), "");
+    EXPECT_EXIT(stuck({SIGTERM, SIGALRM}), ::testing::KilledBySignal(SIGTERM), "");
 }
 
 // A stand-in for the watcher program: a shell script in dir.

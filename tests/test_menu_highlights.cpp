@@ -166,7 +166,7 @@ TEST_F(Menu, BoardWindowAndItemsStandInTheirPlaces)
     const QWidget* onTop = board().childAt(red.x + red.w / 2 + 30, red.y + red.h / 2);
     EXPECT_TRUE(onTop == about || about->isAncestorOf(onTop));
     const QStringList credits = board().findChild<ui::AboutPanel*>()->credits().split("\r\n");
-    ASSERT_EQ(credits.size(), 18);  // seventeen lines, each ended by CR LF
+    ASSERT_EQ(credits.size(), 19);  // seventeen lines and the keys, each ended by CR LF
     EXPECT_EQ(credits[0].size(), 62);
     EXPECT_EQ(credits[11].size(), 58);
     EXPECT_TRUE(credits[1].startsWith("    Code . . . . . . . . .  : "));

@@ -9,7 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace scores;
 
@@ -35,6 +49,68 @@ core::HighScoreTable someTable()
     return t;
 }
 
+// Nine good rows: the tenth line is lost.
+const QByteArray kNineRows = writeScoreFile(someTable()).left(writeScoreFile(someTable()).lastIndexOf("\r\n\"") + 2);
+
+constexpr uid_t kOtherUser = 65534;
+
+#if defined(__x86_64__)
+constexpr __u32 kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr __u32 kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr __u32 kAuditArch = 0;
+#endif
+
+// From here on the process is killed at its first call of any of these system calls (with
+// `count`, only a call whose third argument, the byte count of a write, is that): a save cut off
+// at an exact point, as a kill or a power cut would cut it.
+bool dieAtSystemCalls(const std::vector<long>& numbers, std::optional<__u32> count = std::nullopt)
+{
+    if (kAuditArch == 0)
+        return false;
+    std::vector<sock_filter> code{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    for (const long n : numbers) {
+        code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+        if (count) {
+            code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(n), 0, 3));
+            // The low half of the 64-bit argument (both machines above are little-endian).
+            code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])));
+            code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, *count, 0, 1));
+        } else {
+            code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(n), 0, 1));
+        }
+        code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+    }
+    code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+const std::vector<long> kRenameCalls{
+#ifdef SYS_rename
+    SYS_rename,
+#endif
+    SYS_renameat, SYS_renameat2};
+const std::vector<long> kWriteCalls{SYS_write, SYS_pwrite64};
+
+// Runs body in a child process; its exit status, or 128 + the signal that ended it.
+int inChild(const std::function<int()>& body)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // A program folder and a data home, each in a temporary directory, plus a
 // regular file: tests run as root, so a folder is made unwritable by putting it
 // under a file, which no one can create entries in.
@@ -56,6 +132,49 @@ protected:
     }
 
     QTemporaryDir root;
+};
+
+// The program's folder cannot be written but its score.dat can, by the player: the save runs in
+// a child process as that player. Tests run as root, who could write the folder, so the player
+// is another user; a test run by a user can simply lose write permission on the folder.
+class InPlaceTest : public ScoreStoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreStoreTest::SetUp();
+        ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+        asRoot = ::geteuid() == 0;
+        ASSERT_EQ(::chmod(QFile::encodeName(program()).constData(), asRoot ? 0755 : 0555), 0);
+    }
+    void TearDown() override { ::chmod(QFile::encodeName(program()).constData(), 0755); }
+
+    QString file() const { return program() + QStringLiteral("/score.dat"); }
+    void place(const QByteArray& bytes)
+    {
+        const QByteArray folder = QFile::encodeName(program());
+        ::chmod(folder.constData(), 0755);
+        writeFile(file(), bytes);
+        if (asRoot)
+            ASSERT_EQ(::chown(QFile::encodeName(file()).constData(), kOtherUser, kOtherUser), 0);
+        else
+            ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    }
+    // Runs body as the player, on a store built there; 99 when the store would not write in place.
+    template <class Store = ScoreStore>
+    int asPlayer(const std::type_identity_t<std::function<int(Store&)>>& body)
+    {
+        return inChild([&] {
+            if (asRoot && (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+                           ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0))
+                return 98;
+            Store store(program(), dataHome());
+            if (store.path() != file() || ScoreStore::canCreateFilesIn(program()))
+                return 99;
+            return body(store);
+        });
+    }
+
+    bool asRoot = false;
 };
 
 } // namespace
@@ -195,4 +314,191 @@ TEST_F(ScoreStoreTest, OnlyAnUnsavedTableInTheDataHomeIsAFirstRun)
     EXPECT_FALSE(installed.isFirstRunForUser());
     // A portable copy without its file is a damaged install, not a first run.
     EXPECT_FALSE(ScoreStore(program(), dataHome()).isFirstRunForUser());
+}
+
+TEST_F(ScoreStoreTest, ALinkIsFollowedOnlyWhenItIsTheUsersAndLeadsToARegularFile)
+{
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("victim/folder")));
+    const QString victim = root.filePath(QStringLiteral("victim/passwd"));
+    writeFile(victim, writeScoreFile(core::defaultTable()));
+    const QString link = program() + QStringLiteral("/score.dat");
+
+    // The player's own link to a file of theirs: that file is the table, read and replaced.
+    ASSERT_TRUE(QFile::link(victim, link));
+    {
+        ScoreStore store(program(), dataHome());
+        EXPECT_EQ(store.load(), core::defaultTable());
+        ASSERT_TRUE(store.save(someTable()));
+        EXPECT_EQ(readAll(victim), writeScoreFile(someTable()));
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced by a file";
+        EXPECT_EQ(entriesOf(root.filePath(QStringLiteral("victim"))), (QStringList{"folder", "passwd"}));
+    }
+    ASSERT_TRUE(QFile::remove(link));
+
+    struct Case {
+        const char* what;
+        QString target;
+        bool otherOwner;
+    };
+    const QString fifo = root.filePath(QStringLiteral("victim/fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString chained = root.filePath(QStringLiteral("victim/chained"));
+    ASSERT_TRUE(QFile::link(victim, chained));
+    const Case refused[] = {
+        {"another user's link", victim, true},
+        {"a link to a folder", root.filePath(QStringLiteral("victim/folder")), false},
+        {"a link to a FIFO", fifo, false},
+        {"a link to a device", QStringLiteral("/dev/zero"), false},
+        {"a link to a link", chained, false},
+        {"a dangling link", root.filePath(QStringLiteral("victim/missing")), false},
+    };
+    const QByteArray before = readAll(victim);
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::link(c.target, link));
+        if (c.otherOwner && ::lchown(QFile::encodeName(link).constData(), kOtherUser, kOtherUser) != 0) {
+            ADD_FAILURE() << "cannot give the link to another user: run the tests as root";
+            continue;
+        }
+        ScoreStore store(program(), dataHome());
+        EXPECT_FALSE(store.load());
+        EXPECT_FALSE(store.save(someTable())) << "a save must not go through the link";
+        EXPECT_EQ(readAll(victim), before);
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(c.target).absoluteFilePath()) << "the link was replaced";
+        EXPECT_TRUE(QFile::remove(link));
+    }
+    EXPECT_EQ(entriesOf(program()), QStringList{});
+    EXPECT_FALSE(QDir(dataHome()).exists());
+}
+
+TEST_F(ScoreStoreTest, OnlyARegularFileUpToTheBoundIsRead)
+{
+    ScoreStore store(program(), dataHome());
+    // What follows the tenth line is ignored, up to the bound; one byte more and the file is damaged.
+    QByteArray big = writeScoreFile(someTable());
+    big.append(QByteArray(ScoreStore::kMaxFileBytes - big.size(), 'x'));
+    writeFile(store.path(), big);
+    EXPECT_EQ(store.load(), someTable());
+    writeFile(store.path(), big + "x");
+    EXPECT_FALSE(store.load());
+
+    ASSERT_TRUE(QFile::remove(store.path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(store.path()).constData(), 0600), 0);
+    EXPECT_FALSE(store.load()) << "a FIFO is no table";
+    EXPECT_FALSE(store.save(someTable()));
+    EXPECT_FALSE(ScoreStore(program(), dataHome()).load());
+}
+
+TEST_F(ScoreStoreTest, ASaveCutOffBeforeItsRenameLeavesOneNameThatTheNextSaveClears)
+{
+    ScoreStore store(program(), dataHome());
+    ASSERT_TRUE(store.save(core::defaultTable()));
+    for (int kill = 0; kill < 2; ++kill) {
+        const int died = inChild([&] {
+            if (!dieAtSystemCalls(kRenameCalls))
+                return 1;
+            return store.save(someTable()) ? 0 : 2;
+        });
+        if (died == 1)
+            GTEST_SKIP() << "no seccomp filter here";
+        ASSERT_EQ(died, 128 + SIGSYS) << "the save did not reach its rename";
+        EXPECT_EQ(store.load(), core::defaultTable()) << "the old table is gone";
+        EXPECT_LE(entriesOf(program()).size(), 2) << entriesOf(program()).join(' ').toStdString();
+    }
+    ASSERT_TRUE(store.save(someTable()));
+    EXPECT_EQ(entriesOf(program()), QStringList{QStringLiteral("score.dat")});
+    EXPECT_EQ(store.load(), someTable());
+}
+
+TEST_F(ScoreStoreTest, AFileThatDoesNotLoadIsKeptBesideItBeforeTheSaveReplacesIt)
+{
+    ScoreStore store(program(), dataHome());
+    ASSERT_TRUE(store.save(core::defaultTable()));
+    ASSERT_EQ(::chmod(QFile::encodeName(store.path()).constData(), 0640), 0);
+    writeFile(store.path(), kNineRows);
+    ASSERT_FALSE(store.load());
+
+    ASSERT_TRUE(store.save(someTable()));
+    EXPECT_EQ(store.load(), someTable());
+    const QString kept = store.path() + QStringLiteral(".damaged");
+    EXPECT_EQ(readAll(kept), kNineRows);
+    EXPECT_EQ(QFileInfo(kept).permissions(), QFileInfo(store.path()).permissions());
+
+    // A table that loads is replaced with no copy; the next damaged file gets a name of its
+    // own, and the earlier copy stays as it was. So does a file far over the bound.
+    ASSERT_TRUE(store.save(core::defaultTable()));
+    const QByteArray huge(3 * ScoreStore::kMaxFileBytes + 5, '\0');
+    for (const QByteArray& damaged : {QByteArray("\"x\",99999\r\n"), huge})
+    {
+        writeFile(store.path(), damaged);
+        ASSERT_TRUE(store.save(someTable()));
+    }
+    EXPECT_EQ(entriesOf(program()), (QStringList{"score.dat", "score.dat.damaged", "score.dat.damaged-2",
+                                                  "score.dat.damaged-3"}));
+    EXPECT_EQ(readAll(kept), kNineRows);
+    EXPECT_EQ(readAll(kept + QStringLiteral("-2")), QByteArray("\"x\",99999\r\n"));
+    EXPECT_EQ(readAll(kept + QStringLiteral("-3")), huge);
+    EXPECT_EQ(store.load(), someTable());
+
+    // A missing file leaves nothing to keep.
+    ASSERT_TRUE(QFile::remove(store.path()));
+    ASSERT_TRUE(store.save(someTable()));
+    EXPECT_EQ(entriesOf(program()).size(), 4);
+}
+
+TEST_F(InPlaceTest, AFileInAFolderThatCannotBeWrittenIsRewrittenInPlaceWithoutLosingIt)
+{
+    // A damaged file cannot be kept beside itself here: the save still happens.
+    place(kNineRows);
+    EXPECT_EQ(asPlayer([](ScoreStore& s) { return s.save(someTable()) ? 0 : 1; }), 0);
+    EXPECT_EQ(readAll(file()), writeScoreFile(someTable()));
+
+    // A shorter table leaves no tail of the longer one.
+    core::HighScoreTable shorter = core::defaultTable();
+    for (core::HighScoreRow& r : shorter)
+        r.name.clear();
+    EXPECT_EQ(asPlayer([&](ScoreStore& s) { return s.save(shorter) ? 0 : 1; }), 0);
+    EXPECT_EQ(readAll(file()), writeScoreFile(shorter));
+    EXPECT_EQ(entriesOf(program()), QStringList{QStringLiteral("score.dat")});
+}
+
+TEST_F(InPlaceTest, AFailedSaveInPlaceLeavesTheOldBytes)
+{
+    const QByteArray old = writeScoreFile(core::defaultTable());
+    core::HighScoreTable longer = someTable();
+    longer[1].name = QStringLiteral("a name longer than any on the old table");
+    ASSERT_GT(writeScoreFile(longer).size(), old.size());
+
+    // The disk is full past the old file's length (the kernel's file-size limit stands in for it).
+    place(old);
+    EXPECT_EQ(asPlayer([&](ScoreStore& s) {
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit full{rlim_t(old.size()), rlim_t(old.size())};
+                  if (setrlimit(RLIMIT_FSIZE, &full) != 0)
+                      return 2;
+                  return s.save(longer) ? 1 : 0;
+              }),
+              0);
+    EXPECT_EQ(readAll(file()), old) << "full disk";
+
+    // The write fails halfway.
+    place(old);
+    EXPECT_EQ(asPlayer<testing_support::HalfWriteStore>([&](testing_support::HalfWriteStore& s) {
+                  return s.save(longer) ? 1 : 0;
+              }),
+              0);
+    EXPECT_EQ(readAll(file()), old) << "write failed halfway";
+
+    // Killed as it writes the new table: the old table is still there to load.
+    place(old);
+    const int died = asPlayer([&](ScoreStore& s) {
+        if (!dieAtSystemCalls(kWriteCalls, __u32(writeScoreFile(longer).size())))
+            return 1;
+        return s.save(longer) ? 0 : 2;
+    });
+    if (died == 1)
+        GTEST_SKIP() << "no seccomp filter here";
+    EXPECT_EQ(died, 128 + SIGSYS);
+    EXPECT_EQ(ScoreStore(program(), dataHome()).load(), core::defaultTable()) << "killed mid-save";
+    EXPECT_EQ(entriesOf(program()), QStringList{QStringLiteral("score.dat")});
 }

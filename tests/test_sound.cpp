@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "platform/linux/sdlsound.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <QFile>
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -19,10 +22,9 @@ namespace {
 using platform::kReleaseAfterMs;
 using platform::soundDeviceOpen;
 
-// A quarter second of a 440 Hz square wave, 16-bit mono.
-QByteArray tinyWav()
+// A quarter second (or as many samples as asked for) of a 440 Hz square wave, 16-bit mono.
+QByteArray tinyWav(int samples = 11025)
 {
-    const int samples = 11025;
     QByteArray pcm;
     for (int i = 0; i < samples; ++i) {
         const qint16 v = (i / 50) % 2 ? 8000 : -8000;
@@ -43,6 +45,8 @@ class SoundDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each test starts from the environment's driver, whatever an earlier one fell back to.
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         ASSERT_TRUE(dir.isValid());
         QFile f(wav);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -121,12 +125,64 @@ TEST_F(SoundDevice, ADeviceGoneWhileReleasedGivesWayToSilenceWithOneNote)
     setenv("SDL_AUDIODRIVER", "gone", 1);  // no such driver: the device cannot be opened again
     sound->play(wav);
     EXPECT_TRUE(soundDeviceOpen()) << "no silent stand-in for the missing device";
-    EXPECT_STREQ(getenv("SDL_AUDIODRIVER"), "dummy");
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    EXPECT_STREQ(getenv("SDL_AUDIODRIVER"), "gone") << "the program's stand-in leaks to the programs it starts";
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0], "the audio device could not be opened again; the game goes on silently");
     clock.advance(kReleaseAfterMs);
     sound->play(wav);
     EXPECT_EQ(notes.size(), 1u) << "the note is given once";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+TEST_F(SoundDevice, NoDeviceAtTheStartGivesTheSilentDriverToThisProgramOnly)
+{
+    notes.clear();
+    setenv("SDL_AUDIODRIVER", "gone", 1);
+    auto sound = platform::openSound(clock, takeNote);
+    ASSERT_EQ(notes, std::vector<std::string>{"no audio device could be opened; the game runs silently"});
+    EXPECT_TRUE(soundDeviceOpen());
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    EXPECT_STREQ(getenv("SDL_AUDIODRIVER"), "gone") << "the program's stand-in leaks to the programs it starts";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+TEST_F(SoundDevice, TheEndSignalsStayTheProgramsWhileTheDeviceIsOpen)
+{
+    auto sound = platform::openSound(clock);
+    sound->setInPlay(true);
+    ASSERT_TRUE(soundDeviceOpen());
+    for (const int sig : {SIGINT, SIGTERM}) {
+        struct sigaction now = {};
+        sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << "SDL took signal " << sig << ", which then no longer ends the program";
+    }
+}
+
+TEST_F(SoundDevice, AFileOverTheBoundIsNotRead)
+{
+    // A playable sound of 17 MiB: past the bound it is treated as unplayable.
+    const QString big = dir.filePath(QStringLiteral("big.dat"));
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(tinyWav(17 << 19));
+    f.close();
+    auto sound = platform::openSound(clock);
+    sound->play(big, true);
+    EXPECT_FALSE(sounding());
+    sound->play(big);
+    EXPECT_TRUE(sounding()) << "the beep stands in for it";
+}
+
+TEST_F(SoundDevice, AFifoInPlaceOfASoundIsNotWaitedOn)
+{
+    const QString fifo = dir.filePath(QStringLiteral("ZedaviRodiz1.dat"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto sound = platform::openSound(clock);
+    sound->play(fifo, true);
+    EXPECT_FALSE(sounding());
+    sound->play(fifo);
+    EXPECT_TRUE(sounding()) << "the beep stands in for it";
 }
 
 TEST_F(SoundDevice, ReleasedWhenTheSoundIsDestroyed)

@@ -1,18 +1,11 @@
-// The start of a run: the splash window, its two timers, the hand-over to the board, the refused
-// second copy and the lock file behind it.
-#include "platform/linux/instancelock.h"
+// The start of a run: the splash window, its two timers, the hand-over to the board and the refused
+// second copy. The lock file behind that refusal is tested in test_instance_lock.
 #include "tests/fixture.h"
 #include "ui/boardwindow.h"
 #include "ui/splashwindow.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using testing_support::ApplicationTest;
 
@@ -123,67 +116,6 @@ TEST_F(Start, SecondCopyShowsOnlyTheMessageAndEnds)
     EXPECT_FALSE(anyWindowShown());
     EXPECT_TRUE(p.display.switches.empty());
     EXPECT_EQ(p.messages.shown.size(), 1u);
-}
-
-// The lock file itself, in a folder of its own.
-class LockFile : public ::testing::Test {
-protected:
-    QString path() const { return dir.filePath("tessala-test.lock"); }
-    QTemporaryDir dir;
-};
-
-TEST_F(LockFile, ALiveHolderRefusesAndItsEndFreesTheLock)
-{
-    auto first = std::make_unique<platform::FileInstanceLock>(path());
-    EXPECT_FALSE(first->previousInstance());
-    EXPECT_FALSE(first->previousInstance()) << "asking again while holding it is no second copy";
-    platform::FileInstanceLock second(path());
-    EXPECT_TRUE(second.previousInstance());
-    first.reset();
-    platform::FileInstanceLock third(path());
-    EXPECT_FALSE(third.previousInstance());
-}
-
-TEST_F(LockFile, AStaleLockFromADeadProcessIsTakenOver)
-{
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The holder takes the lock and dies without letting go of it.
-        platform::FileInstanceLock holder(path());
-        ::_exit(holder.previousInstance() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not take the lock";
-    ASSERT_TRUE(QFile::exists(path())) << "the dead holder left its lock file behind";
-
-    platform::FileInstanceLock next(path());
-    EXPECT_FALSE(next.previousInstance());
-    platform::FileInstanceLock another(path());
-    EXPECT_TRUE(another.previousInstance()) << "the new holder is alive";
-}
-
-TEST_F(LockFile, AFolderThatCannotHoldALockDoesNotRefuseEveryStart)
-{
-    platform::FileInstanceLock lock(dir.filePath("missing/folder/tessala.lock"));
-    EXPECT_FALSE(lock.previousInstance());
-}
-
-TEST(LockPath, RuntimeFolderFirstThenTheTemporaryFolder)
-{
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    QTemporaryDir runtime;
-    const QString uid = QString::number(::getuid());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    EXPECT_EQ(platform::FileInstanceLock::defaultPath(), runtime.path() + "/tessala-" + uid + ".lock");
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(platform::FileInstanceLock::defaultPath(), QDir::tempPath() + "/tessala-" + uid + ".lock");
-    if (saved.isNull())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 }  // namespace

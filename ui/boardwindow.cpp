@@ -6,8 +6,11 @@
 #include "ui/aboutpanel.h"
 #include "ui/art.h"
 #include "ui/ballbutton.h"
+#include "ui/boardkeys.h"
 #include "ui/widgets.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -93,9 +96,16 @@ BoardWindow::BoardWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
     connect(startZone_, &Picture::pointerMoved, this, [this] { lightOnly(startLit_); });
     connect(highScoresZone_, &Picture::pointerMoved, this, [this] { lightOnly(highScoresLit_); });
     connect(exitZone_, &Picture::pointerMoved, this, [this] { lightOnly(exitLit_); });
-    connect(modeButton_, &Picture::pointerMoved, modeLit_, &QWidget::show);
-    connect(aboutZone_, &Picture::pointerMoved, aboutLit_, &QWidget::show);
-    connect(minimiseZone_, &Picture::pointerMoved, minimiseLit_, &QWidget::show);
+    for (auto [zone, lit] :
+         {std::pair{modeButton_, modeLit_}, std::pair{aboutZone_, aboutLit_}, std::pair{minimiseZone_, minimiseLit_}}) {
+        connect(zone, &Picture::pointerMoved, this, [this, lit = lit] {
+            forgetKeyLight(lit);
+            lit->show();
+        });
+    }
+    // The pointer over an item a key lit keeps it lit once the key is let go.
+    for (Picture* lit : {startLit_, highScoresLit_, exitLit_, modeLit_, aboutLit_, minimiseLit_})
+        connect(lit, &Picture::pointerMoved, this, [this, lit] { forgetKeyLight(lit); });
 
     auto onLeftPress = [this](Picture* lit, void (BoardWindow::*signal)()) {
         connect(lit, &Picture::pressed, this, [this, signal](Qt::MouseButton button) {
@@ -232,6 +242,7 @@ Picture* BoardWindow::litPicture(MenuItem item) const
 
 void BoardWindow::lightOnly(Picture* lit)
 {
+    forgetKeyLight(lit);
     for (Picture* item : {startLit_, highScoresLit_, exitLit_})
         item->setVisible(item == lit);
 }
@@ -271,5 +282,97 @@ void BoardWindow::mousePressEvent(QMouseEvent*) { emit boardPressed(); }
 
 // The pointer over the bare board puts every item back to its painted look.
 void BoardWindow::mouseMoveEvent(QMouseEvent*) { unlightAll(); }
+
+void BoardWindow::takeKeysFrom(QWidget& window) { window.installEventFilter(this); }
+
+// Tab and Shift+Tab are the mode button's keys: they never move the focus on the board.
+bool BoardWindow::event(QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void BoardWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->isAutoRepeat())
+        return;
+    const KeyIntent intent = keyIntent(e->key(), e->modifiers());
+    if (const auto* ball = std::get_if<core::Ball>(&intent)) {
+        // The same test a press of the mouse meets: a lit or disabled ball takes none.
+        if (ballTakesPresses(*ball))
+            emit ballPressed(*ball);
+    } else if (const auto* item = std::get_if<MenuItem>(&intent)) {
+        Picture* lit = litPicture(*item);
+        if (lit->isHidden()) {
+            lit->show();
+            keyLights_.emplace_back(e->key(), lit);
+        }
+        pressItemByKey(*item);
+    } else if (std::holds_alternative<ClosePanel>(intent)) {
+        emit closePanelPressed();
+    } else {
+        e->ignore();
+    }
+}
+
+void BoardWindow::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->isAutoRepeat())
+        return;
+    bool lit = false;
+    for (const auto& [key, picture] : keyLights_) {
+        if (key == e->key()) {
+            picture->hide();
+            lit = true;
+        }
+    }
+    std::erase_if(keyLights_, [e](const std::pair<int, Picture*>& light) { return light.first == e->key(); });
+    if (!lit)
+        e->ignore();
+}
+
+// A key presses an item as a left-button press on its lit picture does: not while the item is
+// disabled. The signals may close the board, so nothing follows them.
+void BoardWindow::pressItemByKey(MenuItem item)
+{
+    if (!litPicture(item)->isEnabled())
+        return;
+    switch (item) {
+    case MenuItem::Start: emit startPressed(); break;
+    case MenuItem::Mode: emit modePressed(); break;
+    case MenuItem::HighScores: emit highScoresPressed(); break;
+    case MenuItem::Exit: emit exitPressed(); break;
+    case MenuItem::About: emit aboutPressed(); break;
+    case MenuItem::Minimise: emit minimisePressed(); break;
+    }
+}
+
+void BoardWindow::forgetKeyLight(Picture* lit)
+{
+    std::erase_if(keyLights_, [lit](const std::pair<int, Picture*>& light) { return light.second == lit; });
+}
+
+bool BoardWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // As if typed on the board: to the name box while it has the board's focus.
+        QCoreApplication::sendEvent(focusWidget() ? focusWidget() : this, e);
+        return true;
+    case QEvent::Hide:
+        // A window that goes while it has the keyboard would leave the keys nowhere.
+        if (isVisible() && isEnabled() && !isMinimized() && !isActiveWindow())
+            activateWindow();
+        return false;
+    default: return QWidget::eventFilter(watched, e);
+    }
+}
 
 }  // namespace ui

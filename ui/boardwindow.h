@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -27,6 +29,11 @@ enum class MenuItem { Start, Mode, HighScores, Exit, About, Minimise };
 // The window holds no rule of the game: its signals say what the player asked for, and its
 // show...() calls say what to show. A menu item that is not enabled takes no press, but still
 // lights under the pointer.
+//
+// The keys (boardkeys.h) ask for what the mouse asks for, under the same conditions: a ball key
+// raises ballPressed only for a ball that takes presses, a menu key raises its item's signal
+// only while the item takes presses, and a menu key lights its item for as long as it is held.
+// A key held down does not repeat. While the name box is shown it keeps every key.
 class BoardWindow : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +52,9 @@ public:
     void showAbout(bool shown);
     void showReveal(const QString& text);
     void hideReveal();
+    // Keys typed while the given window of the board is active (the high-score panel) work as on
+    // the board; when it hides while the board is up, the board takes the keyboard back.
+    void takeKeysFrom(QWidget& window);
 
     // What the player sees now.
     bool aboutShown() const;
@@ -84,6 +94,8 @@ signals:
     // A press with any button on the hidden spot in the top-left corner, with the modifier
     // keys held (Shift, Ctrl and Alt only).
     void revealSpotPressed(Qt::KeyboardModifiers modifiers);
+    // Escape: the panel in front should close, as a click on it would close it.
+    void closePanelPressed();
     // Enter in the name box.
     void nameEntered(const QString& name);
     // The window was first shown, or was minimised or restored.
@@ -95,11 +107,18 @@ protected:
     void paintEvent(class QPaintEvent* e) override;
     void mousePressEvent(class QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
+    void keyPressEvent(class QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     Picture* litPicture(MenuItem item) const;
     void lightOnly(Picture* lit);
     void unlightAll();
+    void pressItemByKey(MenuItem item);
+    // A lit picture the pointer lit stays lit when the key that also lit it is let go.
+    void forgetKeyLight(Picture* lit);
 
     QPixmap board_;
     bool shownOnce_ = false;
@@ -122,6 +141,9 @@ private:
     Picture* minimiseLit_;
 
     QPixmap onePlayer_, onePlayerLit_, twoPlayers_, twoPlayersLit_;
+
+    // The items lit by keys still held, each with its key, that were not lit before.
+    std::vector<std::pair<int, Picture*>> keyLights_;
 
     TextLabel* statusLine_;
     std::array<TextLabel*, 2> scoreTexts_{};

@@ -151,6 +151,17 @@ NameBox::NameBox(QWidget* parent, layout::Rect place, const QFont& font, const Q
     setPalette(pal);
 }
 
+// Tab would move the focus out of the box.
+bool NameBox::event(QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && !isHidden()) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            return true;
+    }
+    return QLineEdit::event(e);
+}
+
 void NameBox::keyPressEvent(QKeyEvent* e)
 {
     // The toolkit delivers keys to the focus widget even when it is hidden.
@@ -163,6 +174,8 @@ void NameBox::keyPressEvent(QKeyEvent* e)
         return;
     }
     QLineEdit::keyPressEvent(e);
+    // What the box does not use goes nowhere else.
+    e->accept();
 }
 
 void NameBox::hideEvent(QHideEvent* e)

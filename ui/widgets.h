@@ -95,8 +95,9 @@ private:
 };
 
 // The one-line box a player types a name into. Enter raises `entered` with the text and leaves
-// the text as it is, for the next prompt. Hidden, it takes no keys at all, and hiding it hands
-// the keyboard back to its window.
+// the text as it is, for the next prompt. Shown, it keeps every key it is given, Tab included:
+// none reaches the window's own keys. Hidden, it takes no keys at all, and hiding it hands the
+// keyboard back to its window.
 class NameBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -106,6 +107,7 @@ signals:
     void entered(const QString& text);
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(class QKeyEvent* e) override;
     void hideEvent(class QHideEvent* e) override;
 };

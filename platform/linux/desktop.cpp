@@ -11,6 +11,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -46,6 +50,31 @@ QString userDataHome()
 }
 
 namespace {
+
+// Whether a Wayland compositor takes connections on WAYLAND_DISPLAY: a socket name in
+// $XDG_RUNTIME_DIR, or an absolute path. A compositor that crashed leaves its socket behind.
+bool waylandServed(const QByteArray& name)
+{
+    QByteArray path = name;
+    if (!name.startsWith('/')) {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty())
+            return false;
+        path = runtime + '/' + name;
+    }
+    sockaddr_un address{};
+    if (std::size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool served = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return served;
+}
+
 // The connection that checked the display, kept open until Qt holds its own: an X server whose
 // only client closes resets itself, and Qt's connection made during that reset fails.
 ::Display* probe = nullptr;
@@ -63,7 +92,10 @@ QString displayProblem()
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && !platform.startsWith("xcb"))
         return {};  // another platform was asked for; Qt reports its own problems
-    if (platform.isEmpty() && !qgetenv("WAYLAND_DISPLAY").isEmpty())
+    // A live Wayland session is Qt's to use. A dead one is no display at all: then, as without
+    // it, X is the one left to try.
+    if (const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+        platform.isEmpty() && !wayland.isEmpty() && waylandServed(wayland))
         return {};
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty())

@@ -30,7 +30,8 @@ QString programFolder();
 // $XDG_DATA_HOME when it is set to an absolute path, otherwise ~/.local/share.
 QString userDataHome();
 
-// Whether a Qt program can start here; otherwise a message for the user on why not. The
+// Whether a Qt program can start here; otherwise a message for the user on why not. A
+// WAYLAND_DISPLAY whose socket no compositor serves counts as no display. The
 // connection it opens stays open until closeDisplayProbe(), to be called once Qt is connected.
 QString displayProblem();
 void closeDisplayProbe();

@@ -26,17 +26,43 @@ namespace {
 
 constexpr std::array<int, 3> kEndSignals{SIGINT, SIGTERM, SIGHUP};
 
+// How long the event loop has to take up an end signal before the program ends without it.
+constexpr unsigned kUnhandledEndSeconds = 2;
+
 // The signal handler's half of the self-pipe: a handler may only write(), the loop does the rest.
 int signalWriteFd = -1;
 int signalReadFd = -1;
+// The end signal the loop has not taken up yet, 0 when none.
+volatile sig_atomic_t pendingEnd = 0;
+
+// Ends the process by signo, as if it had no handler; the watcher then gives the display back.
+// Only async-signal-safe calls.
+[[noreturn]] void endBySignal(int signo)
+{
+    ::signal(signo, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signo);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signo);
+    ::_exit(128 + signo);
+}
 
 void onSignal(int signo)
 {
+    // A second end signal before the loop took up the first: the loop is stuck.
+    if (pendingEnd != 0)
+        endBySignal(signo);
     const int savedErrno = errno;
+    pendingEnd = signo;
     const char byte = static_cast<char>(signo);
     [[maybe_unused]] const ssize_t n = ::write(signalWriteFd, &byte, 1);
+    // The loop may be stuck (a file or an X server that does not answer): it has this long.
+    ::alarm(kUnhandledEndSeconds);
     errno = savedErrno;
 }
+
+void onUnhandledEnd(int) { endBySignal(pendingEnd != 0 ? pendingEnd : SIGTERM); }
 
 }  // namespace
 
@@ -53,8 +79,11 @@ DisplayGuard::~DisplayGuard()
     if (watcherFd_ >= 0)
         ::close(watcherFd_);  // the watcher reads the end of the line and goes
     if (signalNotifier_) {
+        ::alarm(0);
         for (std::size_t i = 0; i < kEndSignals.size(); ++i)
             sigaction(kEndSignals[i], &previous_[i], nullptr);
+        sigaction(SIGALRM, &previousAlarm_, nullptr);
+        pendingEnd = 0;
         delete signalNotifier_;
         ::close(signalReadFd);
         ::close(signalWriteFd);
@@ -227,6 +256,7 @@ void DisplayGuard::catchEndSignals()
     signalNotifier_ = new QSocketNotifier(signalReadFd, QSocketNotifier::Read);
     connect(signalNotifier_, &QSocketNotifier::activated, this, &DisplayGuard::onEndSignal);
 
+    pendingEnd = 0;
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -236,6 +266,11 @@ void DisplayGuard::catchEndSignals()
         if (previous_[i].sa_handler != SIG_IGN)
             sigaction(kEndSignals[i], &sa, nullptr);
     }
+    struct sigaction unhandled = {};
+    unhandled.sa_handler = onUnhandledEnd;
+    sigemptyset(&unhandled.sa_mask);
+    unhandled.sa_flags = SA_RESTART;
+    sigaction(SIGALRM, &unhandled, &previousAlarm_);
 }
 
 void DisplayGuard::onEndSignal()
@@ -252,6 +287,8 @@ void DisplayGuard::onEndSignal()
     }
     signalNotifier_->setEnabled(false);
     putHomeBack();
+    // Taken up: the display is back, and the program ends at its own pace.
+    ::alarm(0);
     ender_(128 + byte);
 }
 

@@ -23,7 +23,9 @@ namespace platform {
 // A display that writes the desktop down at its first switch, which is when the board's load
 // saved the desktop's size a moment before, and brings that desktop back:
 // - when the guard is destroyed while the display is away from it;
-// - on SIGINT, SIGTERM and SIGHUP, once catchEndSignals() ran, before the program ends;
+// - on SIGINT, SIGTERM and SIGHUP, once catchEndSignals() ran, before the program ends; a second
+//   such signal before the event loop took up the first, or the first left there for 2 s (the
+//   loop is stuck), ends the program at once by that signal, and the watcher restores the desktop;
 // - through the watcher program, once startWatcher() started it, when the program dies (a crash,
 //   kill -9) while the display is switched: the watcher gets the desktop as written down.
 class DisplayGuard final : public QObject, public Display {
@@ -43,8 +45,9 @@ public:
     std::optional<QSize> home() const { return home_; }
     pid_t watcherPid() const { return watcherPid_; }
 
-    // Routes SIGINT, SIGTERM and SIGHUP into the event loop (one guard per program does this).
-    // A signal the program was started with ignored stays ignored.
+    // Routes SIGINT, SIGTERM and SIGHUP into the event loop (one guard per program does this),
+    // with SIGALRM as the 2 s limit on the loop. A signal the program was started with ignored
+    // stays ignored.
     void catchEndSignals();
 
     // Starts the watcher program on the X display `xDisplay` and waits up to `wait` for it to say
@@ -71,6 +74,7 @@ private:
     pid_t watcherPid_ = 0;
     QSocketNotifier* signalNotifier_ = nullptr;
     struct sigaction previous_[3] = {};
+    struct sigaction previousAlarm_ = {};
 };
 
 }  // namespace platform

@@ -2,15 +2,14 @@
 #include "platform/linux/sdlsound.h"
 
 #include "core/clock.h"
+#include "core/regularfile.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <QByteArray>
-#include <QFile>
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <numbers>
 #include <thread>
@@ -20,6 +19,13 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kChannel = 0;
+// A sound file larger than this is not read: the program's own are well under 1 MiB, and this
+// holds over a minute and a half of CD-quality stereo.
+constexpr qint64 kMaxSoundBytes = 16 << 20;
+
+// SDL's silent driver from now on, for this process only: a hint, not the environment, so that
+// programs started later (the browser) still find their own audio.
+void useDummyDriver() { SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE); }
 
 // A short soft beep as a complete WAV image, played in place of a missing file.
 QByteArray beepWav()
@@ -135,6 +141,9 @@ private:
     bool openDevice()
     {
         awaitClose();
+        // The audio subsystem brings up SDL's events, which would otherwise take SIGINT and
+        // SIGTERM for an event queue that nobody reads: the end signals stay the program's own.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         // A small buffer keeps the delay from a press to its sound short.
@@ -167,7 +176,7 @@ private:
             // so later sounds do not try (and wait for) the missing device again.
             if (note_)
                 note_("the audio device could not be opened again; the game goes on silently");
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            useDummyDriver();
             if (!openDevice())
                 return false;
         }
@@ -209,11 +218,11 @@ private:
         }
         if (auto it = chunks_.find(path); it != chunks_.end())
             return it->second;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        // Only a regular file: a FIFO or a device in its place must not stop the program.
+        const std::optional<QByteArray> data = core::readRegularFile(path, kMaxSoundBytes);
+        if (!data)
             return nullptr;
-        const QByteArray data = f.readAll();
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data.constData(), int(data.size())), 1);
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data->constData(), int(data->size())), 1);
         if (chunk)
             chunks_.emplace(path, chunk);
         return chunk;
@@ -239,7 +248,7 @@ std::unique_ptr<Sound> openSound(core::Clock& clock, void (*note)(const char*))
     // No device: SDL's dummy driver keeps the mixer's timing without output.
     if (note)
         note("no audio device could be opened; the game runs silently");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    useDummyDriver();
     sound = std::make_unique<SdlSound>(clock, note);
     if (sound->open())
         return sound;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The display mode on Xvfb, where only RandR 1.2 can give an 800 x 600 mode: the screen runs at
-# 800 x 600 while the board is up and returns to the desktop size on EXIT, on SIGTERM, when another
-# program destroys the board's window and after kill -9; a screen too small for 800 x 600 stays as
-# it is and the game still comes up.
+# 800 x 600 while the board is up and returns to the desktop size on EXIT, on SIGTERM (also while
+# the program is stuck), when another program destroys the board's window and after kill -9; a
+# screen too small for 800 x 600 stays as it is and the game still comes up.
 #   display_xvfb.sh PATH_OF_TESSALA   (tessala-display-guard lies beside it)
 set -uo pipefail
 source "$(dirname "$0")/display_common.sh"
@@ -52,6 +52,22 @@ check "watcher gone after the board was destroyed" 0 "$(wait_no_watcher)"
 start_program
 check "the next start: screen while the board is up" 800x600 "$(wait_size 800x600)"
 stop_program TERM
+
+# SIGTERM while the program is stuck (here its X server stops answering, so the restore it starts
+# never returns): the program gives its loop 2 s, then ends by the signal; its watcher brings the
+# desktop back once the server answers again.
+start_program
+check "screen while the board is up" 800x600 "$(wait_size 800x600)"
+kill -STOP "$server_pid"
+sent=$(date +%s%N)
+stop_program TERM
+took=$((($(date +%s%N) - sent) / 1000000))
+kill -CONT "$server_pid"
+check "exit status after SIGTERM while stuck" 143 "$exit_status"
+((took >= 2000)) && r=yes || r="no, after $took ms"
+check "the stuck program waited 2 s for its loop" yes "$r"
+check "screen after SIGTERM while stuck" 1024x768 "$(wait_size 1024x768)"
+check "watcher gone after SIGTERM while stuck" 0 "$(wait_no_watcher 5)"
 
 start_program
 check "screen while the board is up" 800x600 "$(wait_size 800x600)"

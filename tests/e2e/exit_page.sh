@@ -1,7 +1,7 @@
 # EXIT shows the exit page centred on the restored desktop; its link runs the desktop's opener
-# (a stand-in first on PATH, in a folder with a space) with the address as its one argument
-# and the program ends; "Quitter" ends it without opening anything, and so does Enter: the page
-# takes the keyboard when it is shown.
+# (a stand-in first on PATH, in a folder with a space) with the address as its one argument and
+# the environment the program was given, and the program ends; "Quitter" ends it without opening
+# anything, and so does Enter: the page takes the keyboard when it is shown.
 source "$(dirname "$0")/lib.sh"
 start_x 1024x768
 opener_dir="$work/bin dir"
@@ -9,6 +9,7 @@ mkdir -p "$opener_dir"
 export OPENER_ARGS=$work/opener-args
 cat >"$opener_dir/xdg-open" <<'SH'
 #!/bin/sh
+printf '%s\n' "${SDL_AUDIODRIVER-(unset)}" >"$OPENER_ARGS.audio"
 printf '%s\n' "$#" "$@" >"$OPENER_ARGS.part" && mv "$OPENER_ARGS.part" "$OPENER_ARGS"
 SH
 chmod +x "$opener_dir/xdg-open"
@@ -39,11 +40,17 @@ click_page_and_end() {
   [[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after $3"
 }
 
+# An audio driver that cannot open: the program falls back to a silent one for itself, and the
+# browser gets the environment the program was given.
+export SDL_AUDIODRIVER=no-such-driver
 run_to_exit_page
+export SDL_AUDIODRIVER=dummy
 click_page_and_end $((80 + 104)) $((144 + 14)) "the link"
 for _ in $(seq 500); do [[ -e $OPENER_ARGS ]] && break; sleep 0.02; done
 [[ -e $OPENER_ARGS ]] || fail "the opener was not run"
 [[ $(cat "$OPENER_ARGS") == $'1\nhttps://rvz.example/' ]] || fail "the opener got: $(cat "$OPENER_ARGS")"
+grep -q "no audio device could be opened" "$work/program.log" || fail "the program did not fall back to silence"
+[[ $(cat "$OPENER_ARGS.audio") == no-such-driver ]] || fail "the opener got SDL_AUDIODRIVER=$(cat "$OPENER_ARGS.audio")"
 rm -f "$OPENER_ARGS"
 
 run_to_exit_page
