@@ -746,6 +746,36 @@ TEST_F(RandrOnXvfb, OnOneMonitorAtRatioOneWithItsWatcherTheBoardSwitchesAfterATr
     EXPECT_EQ(screen_->layout(), desktop);
 }
 
+// A real monitor lists 800 x 600 among its own modes: a trial would only blank it twice.
+TEST_F(RandrOnXvfb, AMonitorThatListsTheBoardSizeIsSwitchedWithoutATrial)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(displayName()));
+    auto xrandr = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xrandr"), args);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    if (!xrandr({QStringLiteral("--newmode"), QStringLiteral("800x600"), QStringLiteral("40"), QStringLiteral("800"),
+                 QStringLiteral("840"), QStringLiteral("968"), QStringLiteral("1056"), QStringLiteral("600"),
+                 QStringLiteral("601"), QStringLiteral("605"), QStringLiteral("628")}) ||
+        !xrandr({QStringLiteral("--addmode"), QStringLiteral("screen"), QStringLiteral("800x600")}))
+        GTEST_SKIP() << "xrandr could not give the monitor an 800x600 mode";
+    const platform::DisplayLayout desktop = screen_->layout();
+    RandrEvents events(displayName());
+    ASSERT_TRUE(events.listening());
+
+    platform::PlatformDisplay chosen = platform::chooseDisplay(choice(kDesktop));
+    EXPECT_EQ(chosen.presentation, platform::Presentation::SwitchedMode) << qPrintable(chosen.why);
+    EXPECT_EQ(events.take().filter("screen "), QStringList{}) << "no trial switch";
+
+    chosen.display->switchTo(kBoard);  // the board's load
+    EXPECT_EQ(screen_->size(), (platform::ScreenSize{800, 600}));
+    chosen.display.reset();  // the program's end
+    EXPECT_EQ(screen_->layout(), desktop);
+}
+
 TEST_F(RandrOnXvfb, WhereItMustNotSwitchTheDisplayIsNeverTouched)
 {
     const platform::DisplayLayout desktop = screen_->layout();

@@ -35,13 +35,18 @@ PlatformDisplay chooseDisplay(const DisplayChoice& choice)
     if (screen->transformedOrPanning())
         return scaled("the monitor is scaled, transformed or panning");
 
+    const bool offered = screen->litMonitorOffers({choice.boardSize.width(), choice.boardSize.height()});
     const QByteArray xDisplay = QByteArray::fromStdString(screen->displayName());
     auto guard = std::make_unique<DisplayGuard>(std::make_unique<XrandrDisplay>(std::move(screen)),
                                                 choice.watcherProgram);
     // Without the watcher a crash would leave the display switched.
     if (!guard->startWatcher(xDisplay, choice.watcherWait))
         return scaled("the display watcher did not start");
-    if (guard->screenSize() != choice.boardSize && !guard->tryOut(choice.boardSize, choice.settle))
+    // A monitor that lists the board's size among its own modes takes it: no trial then, which on
+    // a real monitor would blank it twice before the splash. A size we would have to make for the
+    // monitor (a virtual screen's, say) is tried once, and must stay put for a moment.
+    if (guard->screenSize() != choice.boardSize && !offered &&
+        !guard->tryOut(choice.boardSize, choice.settle))
         return scaled("the display did not take or keep the board's size");
     if (choice.catchEndSignals)
         guard->catchEndSignals();

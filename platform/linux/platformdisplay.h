@@ -34,9 +34,9 @@ struct DisplayChoice {
 
 // The display's mode is switched to the board's size (SwitchedMode) only where that is safe and
 // works: on X11 with RandR 1.2 (not a Wayland desktop's X server), one lit monitor, neither
-// scaled nor panning, a device pixel ratio of 1, a watcher that started and is ready, and a trial
-// switch to the board's size that the display took and kept. The trial is undone before the
-// choice returns. Everywhere else the board is scaled (ScaledFullScreen) and the display is never
+// scaled nor panning, a device pixel ratio of 1, a watcher that started and is ready, and either
+// a monitor that lists the board's size among its own modes or a trial switch to that size that
+// the display took and kept. The trial is undone before the choice returns. Everywhere else the board is scaled (ScaledFullScreen) and the display is never
 // touched.
 PlatformDisplay chooseDisplay(const DisplayChoice& choice);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -327,6 +328,27 @@ bool RandrScreen::onXwayland()
         OutputInfo out(XRRGetOutputInfo(dpy_, res.get(), res->outputs[i]));
         if (out && std::strncmp(out->name, "XWAYLAND", 8) == 0)
             return true;
+    }
+    return false;
+}
+
+bool RandrScreen::litMonitorOffers(ScreenSize size)
+{
+    ErrorTrap trap(dpy_);
+    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
+    for (int i = 0; res && i < res->ncrtc; ++i) {
+        CrtcInfo crtc(XRRGetCrtcInfo(dpy_, res.get(), res->crtcs[i]));
+        if (!crtc || crtc->mode == None)
+            continue;
+        for (int o = 0; o < crtc->noutput; ++o) {
+            OutputInfo out(XRRGetOutputInfo(dpy_, res.get(), crtc->outputs[o]));
+            for (int m = 0; out && m < out->nmode; ++m) {
+                const XRRModeInfo* mode = findMode(res.get(), out->modes[m]);
+                const bool ours = mode && std::string_view(mode->name, mode->nameLength).starts_with("tessala-");
+                if (mode && !ours && int(mode->width) == size.width && int(mode->height) == size.height)
+                    return true;
+            }
+        }
     }
     return false;
 }

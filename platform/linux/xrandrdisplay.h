@@ -82,6 +82,9 @@ public:
     // Whether a CRTC that shows something is scaled or transformed, or pans: a switch would not
     // keep that, so the desktop could not be given back as it was.
     bool transformedOrPanning();
+    // Whether a lit monitor lists a mode of that size among its own (as a real monitor's EDID
+    // lists 800 x 600): a mode it was made for, not one we would have to make for it.
+    bool litMonitorOffers(ScreenSize size);
 
     // Shows `target` on the one lit monitor: a mode of that size from the output's own list, or
     // one we make (named "tessala-WxH"), at the screen's top left corner, with the monitor's
