@@ -5,6 +5,7 @@
 #include "ui/boardwindow.h"
 #include "ui/highscorepanel.h"
 #include "ui/layout.h"
+#include "ui/stage.h"
 
 namespace app {
 
@@ -12,15 +13,18 @@ using core::MenuEvent;
 namespace texts = core::texts;
 
 BoardController::BoardController(platform::Services& services, platform::DisplayModeSwitcher& display,
-                                 std::unique_ptr<scores::ScoreStore> store)
+                                 std::unique_ptr<scores::ScoreStore> store, ui::Stage* stage)
     : services_(services),
       display_(display),
+      stage_(stage),
       window_(std::make_unique<ui::BoardWindow>()),
       highScores_(std::move(store), services.messages)
 {
     // The desktop's size is remembered and the display switched before anything else.
-    display_.rememberDesktop();
-    display_.switchToBoard();
+    if (!stage_) {
+        display_.rememberDesktop();
+        display_.switchToBoard();
+    }
 
     game_ = std::make_unique<core::MemoryGame>(services_.clock, services_.random, balls_, highScores_);
     attract_ = std::make_unique<core::AttractAnimation>(services_.clock, balls_);
@@ -57,6 +61,13 @@ BoardController::BoardController(platform::Services& services, platform::Display
     connect(&w, &ui::BoardWindow::revealSpotPressed, this, &BoardController::onRevealSpotPressed);
     connect(&w, &ui::BoardWindow::presentationChanged, this, &BoardController::onPresentationChanged);
     connect(&highScores_, &HighScores::panelPressed, this, &BoardController::onHighScorePanelPressed);
+    if (stage_) {
+        // The board fills the stage; the panel lies over it at its place on the board.
+        stage_->place(*window_, {0, 0});
+        connect(&highScores_, &HighScores::panelBuilt, this, [this](ui::HighScorePanel& panel) {
+            stage_->place(panel, {layout::kHighScorePanel.x, layout::kHighScorePanel.y});
+        });
+    }
 
     // The first step of the attract animation comes 400 ms from now.
     window_->showMenu(menu_);
@@ -154,7 +165,14 @@ void BoardController::onScoreBoxClicked()
 void BoardController::onMinimisePressed()
 {
     highScores_.panel().hide();
-    window_->showMinimized();
+    frame().showMinimized();
+}
+
+QWidget& BoardController::frame()
+{
+    if (stage_)
+        return *stage_;
+    return *window_;
 }
 
 void BoardController::onRevealSpotPressed(Qt::KeyboardModifiers modifiers)
@@ -169,8 +187,11 @@ void BoardController::onRevealSpotPressed(Qt::KeyboardModifiers modifiers)
     window_->showReveal(core::revealText(game_->sequence()));
 }
 
+// On a stage the display is never switched: the stage fills the screen again by itself.
 void BoardController::onPresentationChanged()
 {
+    if (stage_)
+        return;
     if (window_->isMinimized())
         display_.restoreDesktop();
     else

@@ -21,6 +21,7 @@ ui::HighScorePanel& HighScores::panel()
     // panel instead of making a second one.
     panel_ = std::make_unique<ui::HighScorePanel>();
     connect(panel_.get(), &ui::HighScorePanel::pressed, this, &HighScores::panelPressed);
+    emit panelBuilt(*panel_);
     if (const std::optional<core::HighScoreTable> file = store_->load()) {
         rows_ = *file;
         panel_->showRows(rows_);

@@ -45,6 +45,8 @@ public:
 signals:
     // A press on the panel, or a click on one of its names or scores.
     void panelPressed();
+    // The panel has just been built, before its rows are loaded.
+    void panelBuilt(ui::HighScorePanel& panel);
 
 private:
     std::unique_ptr<scores::ScoreStore> store_;

@@ -12,6 +12,7 @@
 #include "ui/splashwindow.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -103,6 +104,12 @@ int main(int argc, char** argv)
     platform::QtMessages messages(clock);
     platform::ExitProgram end;
     platform::PlatformDisplay platformDisplay = platform::openPlatformDisplay();
+#ifdef TESSALA_SCALED_FOR_TESTS
+    // The tests' copy of the program (tests/CMakeLists.txt): the scaled board on any desktop, the
+    // display left alone. The program itself has no such setting.
+    platformDisplay = {std::make_unique<platform::FixedDisplay>(QGuiApplication::primaryScreen()->size()),
+                       platform::Presentation::ScaledFullScreen};
+#endif
     platform::Display* display = platformDisplay.display.get();
     platform::ProcessLauncher launcher;
     platform::Services services{clock, sound, random, messages, end, *display, launcher, platform::programFolder(),
