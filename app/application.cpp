@@ -87,6 +87,9 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
 Application::~Application()
 {
     boardLoss_.reset();
+    // On the stage a window goes hidden before it is deleted (see BoardController).
+    if (exitPage_)
+        exitPage_->hide();
     delete exitPage_;
     delete board_;
     delete splash_;

@@ -74,7 +74,16 @@ BoardController::BoardController(platform::Services& services, platform::Display
     attract_->setRunning(menu_.attract);
 }
 
-BoardController::~BoardController() = default;
+BoardController::~BoardController()
+{
+    // On a stage the windows go hidden first, while they are whole: the stage moves the keyboard
+    // away from a window that hides, which it cannot do for one half destroyed.
+    if (stage_) {
+        if (ui::HighScorePanel* panel = highScores_.loadedPanel())
+            panel->hide();
+        window_->hide();
+    }
+}
 
 void BoardController::apply(MenuEvent event)
 {

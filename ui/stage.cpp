@@ -70,7 +70,11 @@ void Stage::fillScreen(QScreen* screen)
 
 void Stage::place(QWidget& window, QPoint boardPlace)
 {
+    // The scene shows what it is given: a window hidden until now stays hidden.
+    const bool hidden = window.isHidden();
     QGraphicsProxyWidget* proxy = scene()->addWidget(&window, Qt::WindowFlags());
+    if (hidden)
+        window.hide();
     proxy->setPos(boardPlace);
     // Above everything placed before; a placed window never moves among the others.
     proxy->setZValue(static_cast<double>(scene()->items().size()));
@@ -87,7 +91,7 @@ void Stage::giveKeyboardTo(QWidget& window)
 
 double Stage::scale() const { return transform().m11(); }
 
-QRectF Stage::boardBox() const { return mapFromScene(sceneRect()).boundingRect(); }
+QRectF Stage::boardBox() const { return viewportTransform().mapRect(sceneRect()); }
 
 QPoint Stage::fromBoard(QPointF boardPoint) const { return mapFromScene(boardPoint); }
 
