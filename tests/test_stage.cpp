@@ -315,10 +315,17 @@ protected:
         const double s = stage().scale();
         return QRectF(box.center() - QPointF(w * s / 2, h * s / 2), QSizeF(w * s, h * s)).toAlignedRect();
     }
+    void moveOnStage(QPointF boardPoint)
+    {
+        const QPoint at = stage().fromBoard(boardPoint);
+        QMouseEvent e(QEvent::MouseMove, at, stage().viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(stage().viewport(), &e);
+    }
     void clickOnStage(QPointF boardPoint)
     {
         const QPoint at = stage().fromBoard(boardPoint);
-        QTest::mouseMove(stage().viewport(), at);
+        moveOnStage(boardPoint);
         QTest::mousePress(stage().viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(stage().viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
