@@ -34,6 +34,15 @@ QImage BallButton::throughMask(const QImage& picture, const QImage& mask)
     return out;
 }
 
+// A ball looks the same enabled or not: a change of that draws nothing again. Each press
+// disables the other three balls, and drawing them would triple the work of the press's frame.
+void BallButton::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange)
+        return;
+    QWidget::changeEvent(e);
+}
+
 void BallButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
