@@ -76,7 +76,7 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
     QScreen* screen = startScreen();
     const QSize room = screen ? screen->geometry().size() : QSize(layout::kBoardWidth, layout::kBoardHeight);
     const double scale = std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
-    ui::setArtDensity(ui::artDensityFor(scale * (screen ? screen->devicePixelRatio() : 1.0)));
+    ui::setArtScale(scale * (screen ? screen->devicePixelRatio() : 1.0));
     stage_ = std::make_unique<ui::Stage>();
     splash_ = new ui::SplashWindow();
     stage_->place(*splash_, middleOfBoard(layout::kSplash.w, layout::kSplash.h));

@@ -198,7 +198,7 @@ struct Rig {
             QScreen* screen = QGuiApplication::primaryScreen();
             const QSize room = screen->geometry().size();
             const double s = std::min(room.width() / 800.0, room.height() / 600.0);
-            ui::setArtDensity(ui::artDensityFor(s * screen->devicePixelRatio()));
+            ui::setArtScale(s * screen->devicePixelRatio());
             stage = std::make_unique<ui::Stage>();
         }
         auto board = std::make_unique<app::BoardController>(

@@ -33,7 +33,7 @@ public:
     explicit OnStage(QSize size)
     {
         stage.resize(size);
-        ui::setArtDensity(ui::artDensityFor(scaleFor(size)));
+        ui::setArtScale(scaleFor(size));
         controller = std::make_unique<app::BoardController>(p.services, p.displayMode, p.makeStore(), &stage);
         controller->window().show();
         stage.show();

@@ -1,6 +1,7 @@
 // The ball button.
 #include "ui/ballbutton.h"
 
+#include "ui/art.h"
 #include "ui/widgets.h"
 
 #include <QMouseEvent>
@@ -9,7 +10,7 @@
 namespace ui {
 
 BallButton::BallButton(QWidget* parent, layout::Rect place, const QImage& picture, const QImage& mask)
-    : QWidget(parent), look_(QPixmap::fromImage(throughMask(picture, mask)))
+    : QWidget(parent), look_(QPixmap::fromImage(atArtScale(throughMask(picture, mask))))
 {
     setGeometry(toQRect(place));
     setAttribute(Qt::WA_NoMousePropagation);

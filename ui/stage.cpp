@@ -15,13 +15,6 @@
 
 namespace ui {
 
-int artDensityFor(double scale)
-{
-    // A hair above a whole number is still drawn from the pictures of that number: the
-    // difference does not show, and the finer pictures would cost memory and time.
-    return std::clamp(static_cast<int>(std::ceil(scale - 0.02)), 1, 3);
-}
-
 Stage::Stage() : QGraphicsView(static_cast<QWidget*>(nullptr))
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

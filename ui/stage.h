@@ -54,8 +54,4 @@ private:
     bool fullScreenWanted_ = false;
 };
 
-// The density of the pictures for a board drawn at `scale` screen pixels per board pixel: 1, 2 or
-// 3, the smallest at least as fine as the scale (at most 3).
-int artDensityFor(double scale);
-
 }  // namespace ui
