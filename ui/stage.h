@@ -13,7 +13,7 @@ namespace ui {
 // board's 800 x 600 pixels scaled uniformly by min(W / 800, H / 600), centred, with black bars
 // where the board does not reach. Every window placed on the stage keeps its own widgets, places
 // and sizes in board pixels; the stage scales their drawing and maps the pointer back, so a press
-// lands where it shows. The pictures come drawn for the scale (artDensityFor), so they map about
+// lands where it shows. The pictures come drawn for the scale (setArtScale), so they map about
 // one to one onto the screen's pixels.
 //
 // A placed window shows and hides as it would on its own, at its place relative to the board,
