@@ -75,7 +75,8 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
     // stage's scale it maps about one to one onto the screen's pixels.
     QScreen* screen = startScreen();
     const QSize room = screen ? screen->geometry().size() : QSize(layout::kBoardWidth, layout::kBoardHeight);
-    const double scale = std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
+    const double scale =
+        std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
     ui::setArtScale(scale * (screen ? screen->devicePixelRatio() : 1.0));
     stage_ = std::make_unique<ui::Stage>();
     splash_ = new ui::SplashWindow();

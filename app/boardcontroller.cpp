@@ -61,6 +61,11 @@ BoardController::BoardController(platform::Services& services, platform::Display
     connect(&w, &ui::BoardWindow::revealSpotPressed, this, &BoardController::onRevealSpotPressed);
     connect(&w, &ui::BoardWindow::presentationChanged, this, &BoardController::onPresentationChanged);
     connect(&highScores_, &HighScores::panelPressed, this, &BoardController::onHighScorePanelPressed);
+
+    // The first step of the attract animation comes 400 ms from now.
+    window_->showMenu(menu_);
+    attract_->setRunning(menu_.attract);
+
     if (stage_) {
         // The board fills the stage; the panel lies over it at its place on the board.
         stage_->place(*window_, {0, 0});
@@ -68,10 +73,6 @@ BoardController::BoardController(platform::Services& services, platform::Display
             stage_->place(panel, {layout::kHighScorePanel.x, layout::kHighScorePanel.y});
         });
     }
-
-    // The first step of the attract animation comes 400 ms from now.
-    window_->showMenu(menu_);
-    attract_->setRunning(menu_.attract);
 }
 
 BoardController::~BoardController()

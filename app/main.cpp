@@ -12,7 +12,6 @@
 #include "ui/splashwindow.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,6 +23,19 @@
 namespace {
 
 void noteToStderr(const char* text) { std::fprintf(stderr, "tessala: %s\n", text); }
+
+// How the board fills the screen in this run: as the platform chose. The tests' copy of the
+// program (tests/CMakeLists.txt) shows the board scaled on any desktop, and nothing then switches
+// the display; the program itself has no such setting.
+platform::Presentation forThisRun(platform::Presentation chosen)
+{
+#ifdef TESSALA_SCALED_FOR_TESTS
+    (void)chosen;
+    return platform::Presentation::ScaledFullScreen;
+#else
+    return chosen;
+#endif
+}
 
 // Opening the audio device can take longer than drawing the splash, so the device opens once
 // the splash has been drawn. A sound asked for before that starts as soon as the device is open.
@@ -104,12 +116,6 @@ int main(int argc, char** argv)
     platform::QtMessages messages(clock);
     platform::ExitProgram end;
     platform::PlatformDisplay platformDisplay = platform::openPlatformDisplay();
-#ifdef TESSALA_SCALED_FOR_TESTS
-    // The tests' copy of the program (tests/CMakeLists.txt): the scaled board on any desktop, the
-    // display left alone. The program itself has no such setting.
-    platformDisplay = {std::make_unique<platform::FixedDisplay>(QGuiApplication::primaryScreen()->size()),
-                       platform::Presentation::ScaledFullScreen};
-#endif
     platform::Display* display = platformDisplay.display.get();
     platform::ProcessLauncher launcher;
     platform::Services services{clock, sound, random, messages, end, *display, launcher, platform::programFolder(),
@@ -117,7 +123,7 @@ int main(int argc, char** argv)
     platform::DisplayModeSwitcher displayMode(*display, {layout::kBoardWidth, layout::kBoardHeight});
     platform::FileInstanceLock lock;
 
-    app::Application program(services, displayMode, lock, platformDisplay.presentation, [&services] {
+    app::Application program(services, displayMode, lock, forThisRun(platformDisplay.presentation), [&services] {
         return std::make_unique<scores::ScoreStore>(services.folder, services.dataHome);
     });
     std::optional<AfterFirstPaint> openSound;

@@ -109,7 +109,8 @@ QImage panelBackdrop(int w, int h, std::uint64_t seed)
 void paintPanelBorder(QImage& img)
 {
     QPainter p(&img);
-    paintBevel(p, QRect(QPoint(0, 0), boardSize(img)), 3, true, QColor(0xD8, 0xB0, 0xF0, 200), QColor(0x08, 0x00, 0x0C, 220));
+    paintBevel(p, QRect(QPoint(0, 0), boardSize(img)), 3, true, QColor(0xD8, 0xB0, 0xF0, 200),
+               QColor(0x08, 0x00, 0x0C, 220));
 }
 
 QImage paintAbout()

@@ -202,14 +202,18 @@ struct Rig {
             stage = std::make_unique<ui::Stage>();
         }
         auto board = std::make_unique<app::BoardController>(
-            services, displayMode, std::make_unique<scores::ScoreStore>(services.folder, services.dataHome), stage.get());
+            services, displayMode, std::make_unique<scores::ScoreStore>(services.folder, services.dataHome),
+            stage.get());
         if (stage)
             stage->fillScreen(QGuiApplication::primaryScreen());
         currentStage = stage.get();
         return board;
     }
     // What the window system paints: the stage's viewport, or the board window.
-    QWidget& painted(app::BoardController& board) { return stage ? *stage->viewport() : static_cast<QWidget&>(board.window()); }
+    QWidget& painted(app::BoardController& board)
+    {
+        return stage ? *stage->viewport() : static_cast<QWidget&>(board.window());
+    }
     std::unique_ptr<ui::Stage> stage;
     TimedSound sound;
     CyclingRandom random;

@@ -49,7 +49,10 @@ public:
     ui::BoardWindow& board() { return controller->window(); }
     QWidget* viewport() { return stage.viewport(); }
     QPoint at(QPointF boardPoint) { return stage.fromBoard(boardPoint); }
-    QPoint spot(MenuItem item) { return at(board().menuItemZone(item).intersected(board().menuItemPlace(item)).center()); }
+    QPoint spot(MenuItem item)
+    {
+        return at(board().menuItemZone(item).intersected(board().menuItemPlace(item)).center());
+    }
     void move(QPoint stagePoint)
     {
         QMouseEvent e(QEvent::MouseMove, stagePoint, viewport()->mapToGlobal(stagePoint), Qt::NoButton, Qt::NoButton,
