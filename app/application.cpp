@@ -6,11 +6,37 @@
 #include "core/texts.h"
 #include "ui/boardwindow.h"
 #include "ui/exitpage.h"
+#include "ui/art.h"
+#include "ui/layout.h"
 #include "ui/splashwindow.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace app {
+
+namespace {
+
+// Where the program starts: the screen under the pointer, where the window system says where it
+// is, or the primary screen.
+QScreen* startScreen()
+{
+    if (QScreen* underPointer = QGuiApplication::screenAt(QCursor::pos()))
+        return underPointer;
+    return QGuiApplication::primaryScreen();
+}
+
+// A window of the given size in the middle of the board, in board pixels.
+QPoint middleOfBoard(int width, int height)
+{
+    return {(layout::kBoardWidth - width) / 2, (layout::kBoardHeight - height) / 2};
+}
+
+}  // namespace
 
 Application::Application(platform::Services& services, platform::DisplayModeSwitcher& display,
                          platform::InstanceLock& lock, platform::Presentation presentation, StoreFactory makeStore)
@@ -39,13 +65,32 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
     boardTimer_->start();
 
     services_.sound.play(services_.dataFile(QStringLiteral("ZedaviRodiz1.dat")), true);
+    if (switchesDisplay()) {
+        ui::setArtDensity(1);
+        splash_ = new ui::SplashWindow();
+        splash_->show();
+        return;
+    }
+    // Every picture is loaded at the density of the board on this screen, so drawn at the
+    // stage's scale it maps about one to one onto the screen's pixels.
+    QScreen* screen = startScreen();
+    const QSize room = screen ? screen->geometry().size() : QSize(layout::kBoardWidth, layout::kBoardHeight);
+    const double scale =
+        std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
+    ui::setArtScale(scale * (screen ? screen->devicePixelRatio() : 1.0));
+    stage_ = std::make_unique<ui::Stage>();
     splash_ = new ui::SplashWindow();
+    stage_->place(*splash_, middleOfBoard(layout::kSplash.w, layout::kSplash.h));
     splash_->show();
+    stage_->fillScreen(screen);
 }
 
 Application::~Application()
 {
     boardLoss_.reset();
+    // On the stage a window goes hidden before it is deleted (see BoardController).
+    if (exitPage_)
+        exitPage_->hide();
     delete exitPage_;
     delete board_;
     delete splash_;
@@ -54,10 +99,12 @@ Application::~Application()
 // The splash stays on the screen until the board shows.
 void Application::showBoard()
 {
-    board_ = new BoardController(services_, display_, makeStore_());
+    board_ = new BoardController(services_, display_, makeStore_(), stage_.get());
     connect(board_, &BoardController::exitPressed, this, &Application::quitToExitPage);
     board_->window().show();
-    boardLoss_ = std::make_unique<ui::WindowLossWatch>(board_->window(), [this] { boardLost(); });
+    if (stage_)
+        stage_->giveKeyboardTo(board_->window());
+    boardLoss_ = std::make_unique<ui::WindowLossWatch>(board_->frame(), [this] { boardLost(); });
     if (splash_)
         splash_->close();
 }
@@ -67,7 +114,8 @@ void Application::showBoard()
 void Application::boardLost()
 {
     std::fprintf(stderr, "tessala: another program destroyed the board's window; the game ends\n");
-    display_.restoreDesktop();
+    if (switchesDisplay())
+        display_.restoreDesktop();
     services_.end.end();
 }
 
@@ -80,7 +128,8 @@ void Application::quitToExitPage()
         return;
     boardLoss_.reset();
     board_->stopTimers();
-    display_.restoreDesktop();
+    if (switchesDisplay())
+        display_.restoreDesktop();
     board_->closeWindows();
     board_->deleteLater();
     board_ = nullptr;
@@ -91,6 +140,13 @@ void Application::quitToExitPage()
         exitPage_->close();
         services_.end.end();
     });
+    if (stage_) {
+        // The stage stays, black, with the page in the middle of where the board was.
+        stage_->place(*exitPage_, middleOfBoard(layout::kExitPageWidth, layout::kExitPageHeight));
+        exitPage_->show();
+        stage_->giveKeyboardTo(*exitPage_);
+        return;
+    }
     exitPage_->centreOn(services_.display.screenSize());
     exitPage_->show();
 }

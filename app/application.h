@@ -7,6 +7,7 @@
 #include "scores/scorestore.h"
 #include "ui/exitpage.h"
 #include "ui/splashwindow.h"
+#include "ui/stage.h"
 #include "ui/windowloss.h"
 #include "app/boardcontroller.h"
 
@@ -26,6 +27,11 @@ namespace app {
 // EXIT on the board gives the desktop its size back, closes the board and shows the exit page.
 // A board whose window another program destroys ends the run: the display gets its size back
 // and the program ends, as after the exit page's button.
+//
+// Scaled full screen, the display is never switched: one full-screen stage on the screen where
+// the program starts holds the splash (in the middle), then the board scaled to fill it, the
+// high-score panel over the board and at last the exit page (in the middle), each scaled with
+// the board and drawn from pictures made for that scale.
 class Application : public QObject {
     Q_OBJECT
 public:
@@ -48,12 +54,15 @@ public:
     ui::SplashWindow* splash() const { return splash_; }
     BoardController* board() const { return board_; }
     ui::ExitPage* exitPage() const { return exitPage_; }
+    // The full-screen stage of the scaled presentation; null when the display is switched.
+    ui::Stage* stage() const { return stage_.get(); }
 
 private:
     void showBoard();
     void quitToExitPage();
     void openLink(const QString& address);
     void boardLost();
+    bool switchesDisplay() const { return presentation_ == platform::Presentation::SwitchedMode; }
 
     platform::Services& services_;
     platform::DisplayModeSwitcher& display_;
@@ -66,6 +75,7 @@ private:
     QPointer<BoardController> board_;
     QPointer<ui::ExitPage> exitPage_;
     std::unique_ptr<ui::WindowLossWatch> boardLoss_;
+    std::unique_ptr<ui::Stage> stage_;
 };
 
 }  // namespace app

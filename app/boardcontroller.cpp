@@ -5,6 +5,7 @@
 #include "ui/boardwindow.h"
 #include "ui/highscorepanel.h"
 #include "ui/layout.h"
+#include "ui/stage.h"
 
 namespace app {
 
@@ -12,15 +13,18 @@ using core::MenuEvent;
 namespace texts = core::texts;
 
 BoardController::BoardController(platform::Services& services, platform::DisplayModeSwitcher& display,
-                                 std::unique_ptr<scores::ScoreStore> store)
+                                 std::unique_ptr<scores::ScoreStore> store, ui::Stage* stage)
     : services_(services),
       display_(display),
+      stage_(stage),
       window_(std::make_unique<ui::BoardWindow>()),
       highScores_(std::move(store), services.messages)
 {
     // The desktop's size is remembered and the display switched before anything else.
-    display_.rememberDesktop();
-    display_.switchToBoard();
+    if (!stage_) {
+        display_.rememberDesktop();
+        display_.switchToBoard();
+    }
 
     game_ = std::make_unique<core::MemoryGame>(services_.clock, services_.random, balls_, highScores_);
     attract_ = std::make_unique<core::AttractAnimation>(services_.clock, balls_);
@@ -66,9 +70,26 @@ BoardController::BoardController(platform::Services& services, platform::Display
     // The first step of the attract animation comes 400 ms from now.
     window_->showMenu(menu_);
     attract_->setRunning(menu_.attract);
+
+    if (stage_) {
+        // The board fills the stage; the panel lies over it at its place on the board.
+        stage_->place(*window_, {0, 0});
+        connect(&highScores_, &HighScores::panelBuilt, this, [this](ui::HighScorePanel& panel) {
+            stage_->place(panel, {layout::kHighScorePanel.x, layout::kHighScorePanel.y});
+        });
+    }
 }
 
-BoardController::~BoardController() = default;
+BoardController::~BoardController()
+{
+    // On a stage the windows go hidden first, while they are whole: the stage moves the keyboard
+    // away from a window that hides, which it cannot do for one half destroyed.
+    if (stage_) {
+        if (ui::HighScorePanel* panel = highScores_.loadedPanel())
+            panel->hide();
+        window_->hide();
+    }
+}
 
 void BoardController::apply(MenuEvent event)
 {
@@ -169,7 +190,14 @@ void BoardController::onScoreBoxClicked()
 void BoardController::onMinimisePressed()
 {
     highScores_.panel().hide();
-    window_->showMinimized();
+    frame().showMinimized();
+}
+
+QWidget& BoardController::frame()
+{
+    if (stage_)
+        return *stage_;
+    return *window_;
 }
 
 void BoardController::onRevealSpotPressed(Qt::KeyboardModifiers modifiers)
@@ -184,8 +212,11 @@ void BoardController::onRevealSpotPressed(Qt::KeyboardModifiers modifiers)
     window_->showReveal(core::revealText(game_->sequence()));
 }
 
+// On a stage the display is never switched: the stage fills the screen again by itself.
 void BoardController::onPresentationChanged()
 {
+    if (stage_)
+        return;
     if (window_->isMinimized())
         display_.restoreDesktop();
     else

@@ -16,6 +16,7 @@
 
 namespace ui {
 class BoardWindow;
+class Stage;
 }
 
 namespace app {
@@ -26,16 +27,20 @@ inline constexpr Qt::KeyboardModifiers kRevealCombination = Qt::ShiftModifier | 
 
 // Builds the board and loads it: the desktop's size is remembered and the display switched to
 // the board's size, the attract animation starts, the mode is one player, the balls wait.
+// Given a stage, the board and its high-score panel are shown on it, scaled to the screen, and
+// the display is left alone: minimising minimises the stage.
 // Every press on the board comes here as what the player asked for, and every change of the
 // game, the menu or the table goes back to the window from here.
 class BoardController : public QObject {
     Q_OBJECT
 public:
     BoardController(platform::Services& services, platform::DisplayModeSwitcher& display,
-                    std::unique_ptr<scores::ScoreStore> store);
+                    std::unique_ptr<scores::ScoreStore> store, ui::Stage* stage = nullptr);
     ~BoardController() override;
 
     ui::BoardWindow& window() { return *window_; }
+    // The window the window system sees: the stage, or the board window itself.
+    QWidget& frame();
     core::MemoryGame& game() { return *game_; }
     core::AttractAnimation& attract() { return *attract_; }
     const core::BallRack& balls() const { return balls_; }
@@ -70,6 +75,7 @@ private:
 
     platform::Services& services_;
     platform::DisplayModeSwitcher& display_;
+    ui::Stage* stage_;
     std::unique_ptr<ui::BoardWindow> window_;
     core::BallRack balls_;
     HighScores highScores_;

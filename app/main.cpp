@@ -24,6 +24,19 @@ namespace {
 
 void noteToStderr(const char* text) { std::fprintf(stderr, "tessala: %s\n", text); }
 
+// How the board fills the screen in this run: as the platform chose. The tests' copy of the
+// program (tests/CMakeLists.txt) shows the board scaled on any desktop, and nothing then switches
+// the display; the program itself has no such setting.
+platform::Presentation forThisRun(platform::Presentation chosen)
+{
+#ifdef TESSALA_SCALED_FOR_TESTS
+    (void)chosen;
+    return platform::Presentation::ScaledFullScreen;
+#else
+    return chosen;
+#endif
+}
+
 // Opening the audio device can take longer than drawing the splash, so the device opens once
 // the splash has been drawn. A sound asked for before that starts as soon as the device is open.
 class LateSound final : public platform::Sound {
@@ -116,7 +129,7 @@ int main(int argc, char** argv)
                                 platform::userDataHome()};
     platform::DisplayModeSwitcher displayMode(*display, boardSize);
 
-    app::Application program(services, displayMode, lock, platformDisplay.presentation, [&services] {
+    app::Application program(services, displayMode, lock, forThisRun(platformDisplay.presentation), [&services] {
         return std::make_unique<scores::ScoreStore>(services.folder, services.dataHome);
     });
     std::optional<AfterFirstPaint> openSound;

@@ -12,6 +12,22 @@
 
 namespace art {
 
+namespace {
+int currentDensity = 1;
+}  // namespace
+
+int density() { return currentDensity; }
+
+DensityScope::DensityScope(int d) : before_(currentDensity) { currentDensity = d; }
+
+DensityScope::~DensityScope() { currentDensity = before_; }
+
+QRect inPixels(const QRect& r)
+{
+    const int d = currentDensity;
+    return QRect(r.x() * d, r.y() * d, r.width() * d, r.height() * d);
+}
+
 std::uint64_t Rng::next()
 {
     // splitmix64: tiny, fast and the same everywhere.
@@ -113,9 +129,10 @@ static void boxPass(std::vector<int>& data, int w, int h, int radius, bool horiz
     }
 }
 
-QImage blurred(const QImage& source, int radius)
+QImage blurred(const QImage& source, int boardRadius)
 {
     QImage img = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int radius = static_cast<int>(std::lround(boardRadius * img.devicePixelRatio()));
     if (radius <= 0)
         return img;
     const int w = img.width(), h = img.height();
@@ -145,12 +162,21 @@ QImage blurred(const QImage& source, int radius)
     return img;
 }
 
+QImage canvas(int w, int h, QImage::Format format)
+{
+    QImage img(w * currentDensity, h * currentDensity, format);
+    img.setDevicePixelRatio(currentDensity);
+    return img;
+}
+
 QImage layer(int w, int h)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage img = canvas(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     return img;
 }
+
+QSize boardSize(const QImage& image) { return image.deviceIndependentSize().toSize(); }
 
 QFont face(const QString& family, int pixelSize, int weight, bool italic)
 {
@@ -187,7 +213,10 @@ void paintMetalText(QPainter& p, const QPainterPath& path, const MetalStyle& sty
 
     // The shadow is blurred in device space, so it is painted through a layer of the device's size.
     if (style.shadowAlpha > 0) {
-        QImage shade = layer(p.device()->width(), p.device()->height());
+        const QPaintDevice* device = p.device();
+        const double ratio = device->devicePixelRatioF();
+        QImage shade = layer(static_cast<int>(std::lround(device->width() / ratio)),
+                             static_cast<int>(std::lround(device->height() / ratio)));
         {
             QPainter sp(&shade);
             sp.setRenderHint(QPainter::Antialiasing, true);
@@ -271,6 +300,7 @@ void paintGlossyBall(QPainter& p, const QRectF& box, const QColor& colour)
 
 void paintBevel(QPainter& p, const QRect& r, int depth, bool raised, const QColor& light, const QColor& dark)
 {
+    // One board pixel wide, as rectangles: at every density the bevel covers whole board pixels.
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i < depth; ++i) {
@@ -281,12 +311,10 @@ void paintBevel(QPainter& p, const QRect& r, int depth, bool raised, const QColo
         const QColor topLeft = raised ? l : d;
         const QColor bottomRight = raised ? d : l;
         const int x0 = r.left() + i, y0 = r.top() + i, x1 = r.right() - i, y1 = r.bottom() - i;
-        p.setPen(topLeft);
-        p.drawLine(x0, y0, x1 - 1, y0);
-        p.drawLine(x0, y0 + 1, x0, y1 - 1);
-        p.setPen(bottomRight);
-        p.drawLine(x0, y1, x1, y1);
-        p.drawLine(x1, y0, x1, y1 - 1);
+        p.fillRect(QRect(x0, y0, x1 - x0, 1), topLeft);
+        p.fillRect(QRect(x0, y0 + 1, 1, y1 - 1 - y0), topLeft);
+        p.fillRect(QRect(x0, y1, x1 - x0 + 1, 1), bottomRight);
+        p.fillRect(QRect(x1, y0, 1, y1 - y0), bottomRight);
     }
     p.restore();
 }

@@ -19,6 +19,28 @@ namespace art {
 // Named pictures, in the order they are written.
 using ArtList = std::vector<std::pair<QString, QImage>>;
 
+// The density the pictures are drawn at: picture pixels per board pixel. Every painting tool
+// works in board pixels; the images it makes have density times as many pixels each way and
+// carry the density as their device pixel ratio, so a painter on them works in board pixels
+// too. At density 1 every picture is exactly what it was before densities existed.
+int density();
+// Sets the density for as long as it lives.
+class DensityScope {
+public:
+    explicit DensityScope(int density);
+    ~DensityScope();
+    DensityScope(const DensityScope&) = delete;
+    DensityScope& operator=(const DensityScope&) = delete;
+
+private:
+    int before_;
+};
+
+// The board-pixel coordinate of the middle of picture pixel i at the current density.
+inline double boardCoordinate(int i, int d) { return (i + 0.5) / d - 0.5; }
+// A rectangle of board pixels in picture pixels.
+QRect inPixels(const QRect& boardRect);
+
 // Deterministic generator; the artwork must come out identical on every run.
 class Rng {
 public:
@@ -38,11 +60,15 @@ QColor mixed(const QColor& a, const QColor& b, double t);
 // Smooth value noise in [0, 1], summed over octaves.
 double fbm(double x, double y, int octaves, std::uint32_t seed);
 
-// Three passes of a box blur on a premultiplied ARGB image.
+// Three passes of a box blur on a premultiplied ARGB image; the radius in board pixels.
 QImage blurred(const QImage& source, int radius);
 
-// A transparent premultiplied layer to paint on before compositing.
+// A transparent premultiplied layer of w x h board pixels to paint on before compositing.
 QImage layer(int w, int h);
+// An image of w x h board pixels at the current density.
+QImage canvas(int w, int h, QImage::Format format);
+// An image's size in board pixels.
+QSize boardSize(const QImage& image);
 
 // A font by family name; Qt falls back to a near face if the family is missing.
 QFont face(const QString& family, int pixelSize, int weight = QFont::Normal, bool italic = false);

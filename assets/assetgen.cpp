@@ -22,13 +22,15 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-bool writeArt(const QString& dir)
+bool writeArtAt(const QString& dir, int density)
 {
+    const art::DensityScope scope(density);
     art::ArtList pictures;
     art::addBoardArt(pictures);
     art::addPanelArt(pictures);
+    const QString suffix = density > 1 ? QStringLiteral("@%1x").arg(density) : QString();
     for (const auto& [name, image] : pictures) {
-        const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        const QString path = dir + QLatin1Char('/') + name + suffix + QStringLiteral(".png");
         // Written through a temporary file so a build that stops half-way leaves no truncated picture behind.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
@@ -62,8 +64,12 @@ int main(int argc, char** argv)
     qInstallMessageHandler(quietHandler);
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3 || (args[1] != QLatin1String("--art") && args[1] != QLatin1String("--sounds"))) {
-        std::fprintf(stderr, "usage: tessala_assetgen --art DIR | --sounds DIR\n");
+    // The pictures of one density (1, 2 or 3 picture pixels per board pixel; the finer ones named
+    // name@2x and name@3x as the toolkit names them), or the sounds.
+    const bool art = args.size() == 4 && args[1] == QLatin1String("--art");
+    const int density = art ? args[3].toInt() : 0;
+    if (!(art && density >= 1 && density <= 3) && !(args.size() == 3 && args[1] == QLatin1String("--sounds"))) {
+        std::fprintf(stderr, "usage: tessala_assetgen --art DIR DENSITY | --sounds DIR\n");
         return 2;
     }
     const QString dir = args[2];
@@ -71,6 +77,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessala_assetgen: cannot create %s\n", qPrintable(dir));
         return 1;
     }
-    const bool ok = args[1] == QLatin1String("--art") ? writeArt(dir) : writeSounds(dir);
+    const bool ok = art ? writeArtAt(dir, density) : writeSounds(dir);
     return ok ? 0 : 1;
 }

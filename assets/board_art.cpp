@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace art {
 namespace {
@@ -61,17 +62,20 @@ QPolygonF octagon(QPointF c, double rx, double ry, double turn)
 
 void paintFrame(QImage& img)
 {
-    const int w = img.width(), h = img.height();
-    for (int y = 0; y < h; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
+    const int w = boardSize(img).width(), h = boardSize(img).height();
+    const int d = density();
+    for (int py = 0; py < img.height(); ++py) {
+        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(py));
+        const double y = boardCoordinate(py, d);
+        for (int px = 0; px < img.width(); ++px) {
+            const double x = boardCoordinate(px, d);
             const double blotch = fbm(x / 110.0, y / 110.0, 5, 11u) - 0.5;
             const double streak = fbm(x / 70.0, y / 2.2, 3, 23u) - 0.5;
             const double grain = fbm(x / 1.7, y / 1.7, 2, 37u) - 0.5;
             const double light = 1.06 - 0.16 * (x + y) / static_cast<double>(w + h);
             const double v = light * (1.0 + 0.30 * blotch + 0.14 * streak + 0.10 * grain);
             const double blueShift = 1.0 + 0.10 * blotch;
-            row[x] = qRgb(std::clamp(static_cast<int>(kFrame.red() * v), 0, 255),
+            row[px] = qRgb(std::clamp(static_cast<int>(kFrame.red() * v), 0, 255),
                           std::clamp(static_cast<int>(kFrame.green() * v), 0, 255),
                           std::clamp(static_cast<int>(kFrame.blue() * v * blueShift), 0, 255));
         }
@@ -144,9 +148,13 @@ QImage smokeLayer(std::uint32_t seed, double strength, double reach)
     const QRect screen = qrect(layout::kScreenArea);
     const QRect status = qrect(layout::kStatusLine).adjusted(-12, -8, 12, 10);
     const QPointF gem = gemCentre();
-    for (int y = screen.top(); y <= screen.bottom(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(smoke.scanLine(y));
-        for (int x = screen.left(); x <= screen.right(); ++x) {
+    const int dens = density();
+    const QRect pixels = inPixels(screen);
+    for (int py = pixels.top(); py <= pixels.bottom(); ++py) {
+        QRgb* row = reinterpret_cast<QRgb*>(smoke.scanLine(py));
+        const double y = boardCoordinate(py, dens);
+        for (int px = pixels.left(); px <= pixels.right(); ++px) {
+            const double x = boardCoordinate(px, dens);
             const QPointF at(x, y);
             double d = 1e9;
             for (int i = 0; i < layout::kBallCount; ++i)
@@ -158,11 +166,11 @@ QImage smokeLayer(std::uint32_t seed, double strength, double reach)
             const double wisp = smoothstep(0.42, 0.78, n);
             const double edge = std::min({smoothstep(0, 30, x - screen.left()), smoothstep(0, 30, screen.right() - x),
                                           smoothstep(0, 30, y - screen.top()), smoothstep(0, 30, screen.bottom() - y)});
-            const double clearStatus = status.contains(x, y) ? 0.0 : 1.0;
+            const double clearStatus = status.contains(px / dens, py / dens) ? 0.0 : 1.0;
             const double a = std::clamp(strength * near * wisp * edge * clearStatus, 0.0, 1.0);
             const int alpha = static_cast<int>(std::lround(a * 255));
             // Premultiplied, faintly lilac white.
-            row[x] = qRgba(alpha * 250 / 255, alpha * 244 / 255, alpha, alpha);
+            row[px] = qRgba(alpha * 250 / 255, alpha * 244 / 255, alpha, alpha);
         }
     }
     return blurred(smoke, 1);
@@ -534,11 +542,13 @@ void paintTitle(QPainter& p)
     p.restore();
 }
 
-// Parts of the board that never change between looks are painted once.
+// Parts of the board that never change between looks are painted once for each density.
 const QImage& boardBase()
 {
-    static const QImage base = [] {
-        QImage img(layout::kBoardWidth, layout::kBoardHeight, QImage::Format_RGB32);
+    static std::map<int, QImage> bases;
+    QImage& base = bases[density()];
+    if (base.isNull()) {
+        QImage img = canvas(layout::kBoardWidth, layout::kBoardHeight, QImage::Format_RGB32);
         paintFrame(img);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, true);
@@ -552,8 +562,9 @@ const QImage& boardBase()
         paintMenuButton(p, layout::kHighScoresButton, QStringLiteral("HI-SCORE"), false, nullptr);
         paintMenuButton(p, layout::kExitButton, QStringLiteral("EXIT"), false, nullptr);
         paintVents(p);
-        return img;
-    }();
+        p.end();
+        base = img;
+    }
     return base;
 }
 
@@ -594,7 +605,9 @@ BoardRender paintBoard(const BoardLook& look)
 
 QImage paintIcon(int width, int height)
 {
-    // Painted large and scaled down, so the facets stay crisp at 32 pixels.
+    // Painted large and scaled down, so the facets stay crisp at 32 pixels. The size is in
+    // pixels: an icon has no density of its own here.
+    const DensityScope pixels(1);
     const int scale = std::max(1, 512 / std::max(width, height));
     QImage big = layer(width * scale, height * scale);
     {
@@ -622,12 +635,14 @@ void addBoardArt(ArtList& out)
 
     out.emplace_back(QStringLiteral("board"), board.image);
 
+    const int d = density();
     for (int i = 0; i < layout::kBallCount; ++i) {
-        const QRect control = qrect(layout::kBall[static_cast<size_t>(i)]);
+        const QRect control = inPixels(qrect(layout::kBall[static_cast<size_t>(i)]));
         const auto& pic = layout::kBallPictureSize[static_cast<size_t>(i)];
-        const QRect picture(pic.x, pic.y, pic.w, pic.h);
+        const QRect picture = inPixels(QRect(pic.x, pic.y, pic.w, pic.h));
         QImage ball = board.image.copy(control);
         QImage mask(control.size(), QImage::Format_Indexed8);
+        mask.setDevicePixelRatio(d);
         mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         mask.fill(1);
         const QImage& coverage = board.ballCoverage[static_cast<size_t>(i)];
@@ -649,23 +664,27 @@ void addBoardArt(ArtList& out)
     }
     for (int i = 0; i < layout::kBallCount; ++i)
         out.emplace_back(QStringLiteral("reflection%1").arg(i + 1),
-                         dimReflections.image.copy(qrect(layout::kReflection[static_cast<size_t>(i)])));
+                         dimReflections.image.copy(inPixels(qrect(layout::kReflection[static_cast<size_t>(i)]))));
 
-    out.emplace_back(QStringLiteral("start-lit"), lit.image.copy(qrect(layout::kStartLit)));
-    out.emplace_back(QStringLiteral("highscores-lit"), lit.image.copy(qrect(layout::kHighScoresLit)));
-    out.emplace_back(QStringLiteral("exit-lit"), lit.image.copy(qrect(layout::kExitLit)));
-    out.emplace_back(QStringLiteral("about-lit"), lit.image.copy(qrect(layout::kAboutLit)));
-    out.emplace_back(QStringLiteral("minimise-lit"), lit.image.copy(qrect(layout::kMinimiseLit)));
+    out.emplace_back(QStringLiteral("start-lit"), lit.image.copy(inPixels(qrect(layout::kStartLit))));
+    out.emplace_back(QStringLiteral("highscores-lit"), lit.image.copy(inPixels(qrect(layout::kHighScoresLit))));
+    out.emplace_back(QStringLiteral("exit-lit"), lit.image.copy(inPixels(qrect(layout::kExitLit))));
+    out.emplace_back(QStringLiteral("about-lit"), lit.image.copy(inPixels(qrect(layout::kAboutLit))));
+    out.emplace_back(QStringLiteral("minimise-lit"), lit.image.copy(inPixels(qrect(layout::kMinimiseLit))));
 
-    const QRect mode = qrect(layout::kModeButton);
+    const QRect mode = inPixels(qrect(layout::kModeButton));
     out.emplace_back(QStringLiteral("oneplayer"), one.image.copy(mode));
     out.emplace_back(QStringLiteral("oneplayer-lit"), oneLit.image.copy(mode));
     out.emplace_back(QStringLiteral("twoplayers"), board.image.copy(mode));
     out.emplace_back(QStringLiteral("twoplayers-lit"), lit.image.copy(mode));
 
-    out.emplace_back(QStringLiteral("icon"), paintIcon(layout::kIconWidth, layout::kIconHeight));
-    for (int size : {48, 64, 128, 256})
-        out.emplace_back(QStringLiteral("icon%1").arg(size), paintIcon(size, size));
+    QImage icon = paintIcon(layout::kIconWidth * d, layout::kIconHeight * d);
+    icon.setDevicePixelRatio(d);
+    out.emplace_back(QStringLiteral("icon"), icon);
+    // The desktop's own icons come in sizes of their own, drawn once.
+    if (d == 1)
+        for (int size : {48, 64, 128, 256})
+            out.emplace_back(QStringLiteral("icon%1").arg(size), paintIcon(size, size));
 }
 
 }  // namespace art

@@ -30,13 +30,16 @@ double smooth(double e0, double e1, double x)
 QImage noiseSmoke(int w, int h, std::uint32_t seed, double strength, const QColor& tint)
 {
     QImage smoke = layer(w, h);
-    for (int y = 0; y < h; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(smoke.scanLine(y));
-        for (int x = 0; x < w; ++x) {
+    const int d = density();
+    for (int py = 0; py < smoke.height(); ++py) {
+        QRgb* row = reinterpret_cast<QRgb*>(smoke.scanLine(py));
+        const double y = boardCoordinate(py, d);
+        for (int px = 0; px < smoke.width(); ++px) {
+            const double x = boardCoordinate(px, d);
             const double warp = fbm(x / 70.0, y / 70.0, 3, seed + 5u);
             const double n = fbm(x / 48.0 + 2.2 * warp, y / 36.0 - 1.6 * warp, 5, seed);
             const int a = static_cast<int>(std::lround(255 * strength * smooth(0.45, 0.85, n)));
-            row[x] = qRgba(tint.red() * a / 255, tint.green() * a / 255, tint.blue() * a / 255, a);
+            row[px] = qRgba(tint.red() * a / 255, tint.green() * a / 255, tint.blue() * a / 255, a);
         }
     }
     return smoke;
@@ -45,7 +48,7 @@ QImage noiseSmoke(int w, int h, std::uint32_t seed, double strength, const QColo
 // Darkens the given areas with soft edges, so text laid over them reads well.
 void calmDown(QImage& img, std::initializer_list<QRect> areas, const QColor& shade, int blur)
 {
-    QImage veil = layer(img.width(), img.height());
+    QImage veil = layer(boardSize(img).width(), boardSize(img).height());
     {
         QPainter p(&veil);
         p.setRenderHint(QPainter::Antialiasing, true);
@@ -74,18 +77,18 @@ void paintGlassBubble(QPainter& p, QPointF c, double r, const QColor& colour, do
 // The shared ground of the about and high-score panels: dark purple, dim glassy balls and smoke.
 QImage panelBackdrop(int w, int h, std::uint64_t seed)
 {
-    QImage img(w, h, QImage::Format_RGB32);
+    QImage img = canvas(w, h, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     QLinearGradient ground(0, 0, 0, h);
     ground.setColorAt(0, QColor(0x3A, 0x10, 0x4A));
     ground.setColorAt(0.5, rgb(layout::kScreenColour));
     ground.setColorAt(1, QColor(0x12, 0x03, 0x18));
-    p.fillRect(img.rect(), ground);
+    p.fillRect(QRect(0, 0, w, h), ground);
     QRadialGradient glow(QPointF(w * 0.65, h * 0.45), h * 0.6);
     glow.setColorAt(0, QColor(0x7A, 0x2E, 0x8E, 90));
     glow.setColorAt(1, QColor(0x7A, 0x2E, 0x8E, 0));
-    p.fillRect(img.rect(), glow);
+    p.fillRect(QRect(0, 0, w, h), glow);
 
     p.drawImage(0, 0, noiseSmoke(w, h, static_cast<std::uint32_t>(seed), 0.30, QColor(0xE8, 0xDC, 0xF8)));
 
@@ -106,7 +109,8 @@ QImage panelBackdrop(int w, int h, std::uint64_t seed)
 void paintPanelBorder(QImage& img)
 {
     QPainter p(&img);
-    paintBevel(p, img.rect(), 3, true, QColor(0xD8, 0xB0, 0xF0, 200), QColor(0x08, 0x00, 0x0C, 220));
+    paintBevel(p, QRect(QPoint(0, 0), boardSize(img)), 3, true, QColor(0xD8, 0xB0, 0xF0, 200),
+               QColor(0x08, 0x00, 0x0C, 220));
 }
 
 QImage paintAbout()
@@ -138,8 +142,9 @@ QImage paintScoreTable()
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, true);
         const QFont script = face(QStringLiteral("Comic Neue"), 40, QFont::Bold, true);
-        const QPainterPath title = centredTextPath(QStringLiteral("High Score"), script, QPointF(img.width() / 2.0, 32));
-        QImage glow = layer(img.width(), img.height());
+        const QPainterPath title =
+            centredTextPath(QStringLiteral("High Score"), script, QPointF(boardSize(img).width() / 2.0, 32));
+        QImage glow = layer(boardSize(img).width(), boardSize(img).height());
         {
             QPainter gp(&glow);
             gp.setRenderHint(QPainter::Antialiasing, true);
@@ -160,18 +165,18 @@ QImage paintScoreTable()
 QImage paintSplash()
 {
     const int w = layout::kSplash.w, h = layout::kSplash.h;
-    QImage img(w, h, QImage::Format_RGB32);
+    QImage img = canvas(w, h, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     QLinearGradient ground(0, 0, 0, h);
     ground.setColorAt(0, QColor(0x22, 0x1C, 0x5A));
     ground.setColorAt(0.55, QColor(0x12, 0x0E, 0x36));
     ground.setColorAt(1, QColor(0x08, 0x06, 0x1A));
-    p.fillRect(img.rect(), ground);
+    p.fillRect(QRect(0, 0, w, h), ground);
     QRadialGradient glow(QPointF(w / 2.0, 128), 190);
     glow.setColorAt(0, QColor(0x70, 0x5C, 0xD0, 110));
     glow.setColorAt(1, QColor(0x70, 0x5C, 0xD0, 0));
-    p.fillRect(img.rect(), glow);
+    p.fillRect(QRect(0, 0, w, h), glow);
     p.drawImage(0, 0, noiseSmoke(w, h, 4242u, 0.10, QColor(0xC8, 0xC8, 0xFF)));
 
     // A scatter of faint stars.
@@ -228,13 +233,13 @@ QImage paintSplash()
 QImage paintEndPage()
 {
     const int w = layout::kExitPageWidth, h = layout::kExitPageHeight;
-    QImage img(w, h, QImage::Format_RGB32);
+    QImage img = canvas(w, h, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     QLinearGradient ground(0, 0, w, h);
     ground.setColorAt(0, QColor(0x24, 0x20, 0x56));
     ground.setColorAt(1, QColor(0x0E, 0x0A, 0x2A));
-    p.fillRect(img.rect(), ground);
+    p.fillRect(QRect(0, 0, w, h), ground);
 
     // The logo in rows along a diagonal, each row shifted half a step.
     const QColor light(0x5E, 0x68, 0x8A), dark(0x16, 0x16, 0x36);
@@ -257,12 +262,12 @@ QImage paintEndPage()
     QRadialGradient veil(QPointF(w / 2.0, h / 2.0 + 10), w * 0.55);
     veil.setColorAt(0, QColor(0x0C, 0x0A, 0x26, 150));
     veil.setColorAt(1, QColor(0x0C, 0x0A, 0x26, 20));
-    p.fillRect(img.rect(), veil);
+    p.fillRect(QRect(0, 0, w, h), veil);
     p.end();
     calmDown(img, {qrect(layout::kExitPageText).adjusted(-8, -6, 8, 6), qrect(layout::kExitPageLink).adjusted(-8, -6, 8, 6)},
              QColor(0x0A, 0x08, 0x22, 120), 6);
     QPainter border(&img);
-    paintBevel(border, img.rect(), 3, true, QColor(0xA8, 0xB4, 0xE0, 200), QColor(0x04, 0x04, 0x10, 220));
+    paintBevel(border, QRect(0, 0, w, h), 3, true, QColor(0xA8, 0xB4, 0xE0, 200), QColor(0x04, 0x04, 0x10, 220));
     return img;
 }
 
@@ -270,8 +275,7 @@ QImage paintEndPage()
 QImage paintLinkCursor()
 {
     const int size = layout::kCursorSize;
-    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    QImage img = layer(size, size);
     QPainter p(&img);
     const QPointF tip(layout::kCursorHotX, layout::kCursorHotY);
     QPolygonF arrow;

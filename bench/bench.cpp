@@ -15,15 +15,18 @@
 #include "platform/realclock.h"
 #include "platform/services.h"
 #include "scores/scorestore.h"
+#include "ui/art.h"
 #include "ui/ballbutton.h"
 #include "ui/boardwindow.h"
 #include "ui/layout.h"
+#include "ui/stage.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -176,6 +179,12 @@ private:
     std::vector<SwitchingTimer*> timers_;
 };
 
+// With --scaled the board is shown as where the display is left alone: on a full-screen stage
+// of the screen's size, the pictures at the stage's density, and every press goes to the stage
+// at the place the item shows, as the window system delivers it.
+bool scaled = false;
+ui::Stage* currentStage = nullptr;
+
 // Everything the board needs, real where it matters for the figure.
 struct Rig {
     explicit Rig(core::Clock& clock, platform::Sound& innerSound)
@@ -185,9 +194,27 @@ struct Rig {
     }
     std::unique_ptr<app::BoardController> makeBoard()
     {
-        return std::make_unique<app::BoardController>(
-            services, displayMode, std::make_unique<scores::ScoreStore>(services.folder, services.dataHome));
+        if (scaled && !stage) {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            const QSize room = screen->geometry().size();
+            const double s = std::min(room.width() / 800.0, room.height() / 600.0);
+            ui::setArtScale(s * screen->devicePixelRatio());
+            stage = std::make_unique<ui::Stage>();
+        }
+        auto board = std::make_unique<app::BoardController>(
+            services, displayMode, std::make_unique<scores::ScoreStore>(services.folder, services.dataHome),
+            stage.get());
+        if (stage)
+            stage->fillScreen(QGuiApplication::primaryScreen());
+        currentStage = stage.get();
+        return board;
     }
+    // What the window system paints: the stage's viewport, or the board window.
+    QWidget& painted(app::BoardController& board)
+    {
+        return stage ? *stage->viewport() : static_cast<QWidget&>(board.window());
+    }
+    std::unique_ptr<ui::Stage> stage;
     TimedSound sound;
     CyclingRandom random;
     NoMessages messages;
@@ -238,6 +265,11 @@ void spin(double ms)
 
 void pressOn(QWidget* w, QPoint local)
 {
+    if (currentStage) {
+        // Where the widget's point shows on the stage, pressed there.
+        local = currentStage->fromBoard(QPointF(w->mapTo(w->window(), local)) + QPointF(0.5, 0.5));
+        w = currentStage->viewport();
+    }
     QMouseEvent down(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &down);
     QMouseEvent up(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -323,7 +355,7 @@ int benchPress(int presses)
     ui::BoardWindow& board = controller->window();
     const std::array<QWidget*, core::kBallCount> balls = ballWidgets(board);
     PaintWatch watch;
-    board.installEventFilter(&watch);
+    rig.painted(*controller).installEventFilter(&watch);
     board.show();
     waitForFrame(watch, 0, 5000);
     spin(300);
@@ -569,6 +601,8 @@ int main(int argc, char** argv)
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const int n = argc > 2 ? std::atoi(argv[2]) : 0;
+    for (int i = 1; i < argc; ++i)
+        scaled = scaled || std::strcmp(argv[i], "--scaled") == 0;
     QApplication app(argc, argv);
     if (mode == "load")
         return benchLoad();
@@ -582,6 +616,7 @@ int main(int argc, char** argv)
         return benchMemory();
     if (mode == "scorefile")
         return benchScoreFile(n > 0 ? n : 200);
-    std::fprintf(stderr, "usage: tessala_bench load | press [N] | timing [TICKS [ATTRACT_MS]] | sleepfloor [MS] | memory | scorefile [N]\n");
+    std::fprintf(stderr, "usage: tessala_bench load | press [N] | timing [TICKS [ATTRACT_MS]] | sleepfloor [MS] | memory | scorefile [N]\n"
+                         "       press and memory take --scaled: the board on a full-screen stage of the screen's size\n");
     return 2;
 }

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Idle cost of the board: CPU share and peak memory over one full swing of the attract animation.
 #
-#   bench/idle-cpu.sh [--settle S] [--build-dir DIR] [PROGRAM]
+#   bench/idle-cpu.sh [--settle S] [--size WxH] [--build-dir DIR] [PROGRAM]
 #
 # Runs PROGRAM (default: a release build in DIR, default <checkout>/build-release, built when
-# missing or out of date) on a private Xvfb at 800x600, waits S seconds (default 4) for the
+# missing or out of date) on a private Xvfb at 800x600 (or WxH), waits S seconds (default 4) for the
 # splash to pass and the board to come up, then samples the process for 23.625 s, the length of
 # one swing from the slowest pace to the fastest and back, so every pace is counted once.
-# Prints the CPU time used as a share of one core, and the peak resident memory (VmHWM).
+# Prints the CPU time used as a share of one core, and the peak resident memory (VmHWM) with
+# the resident memory at the end split into its private, file and shared-memory parts.
 # Needs Xvfb. Sound goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise.
 set -euo pipefail
 
 cycle=23.625
 settle=4
+size=800x600
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=$here/build-release
 program=
@@ -20,6 +22,7 @@ program=
 while (($#)); do
   case $1 in
     --settle) settle=${2:?--settle needs seconds}; shift 2 ;;
+    --size) size=${2:?--size needs WxH}; shift 2 ;;
     --build-dir) build_dir=${2:?--build-dir needs a folder}; shift 2 ;;
     -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "idle-cpu: unknown option $1" >&2; exit 2 ;;
@@ -39,7 +42,7 @@ command -v Xvfb >/dev/null || { echo "idle-cpu: Xvfb is needed" >&2; exit 2; }
 
 scratch=$(mktemp -d)
 # Xvfb picks a free display itself and writes its number to the file.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
 pid=
 cleanup() {
@@ -87,11 +90,13 @@ sleep "$cycle"
 alive
 c1=$(cpu_ticks) t1=$(date +%s.%N)
 hwm=$(awk '/^VmHWM:/ {print $2, $3}' "/proc/$pid/status")
+parts=$(awk '/^(RssAnon|RssFile|RssShmem):/ {printf "%s %s %s  ", $1, $2, $3}' "/proc/$pid/status")
 
-awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v hwm="$hwm" -v prog="$program" 'BEGIN {
+awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v hwm="$hwm" -v parts="$parts" -v prog="$program" 'BEGIN {
   wall = t1 - t0
   printf "program:  %s\n", prog
   printf "window:   %.3f s (one swing of the attract animation)\n", wall
   printf "cpu:      %.2f s, %.2f %% of one core\n", c / hz, 100 * c / hz / wall
   printf "peak rss: %s\n", hwm
+  printf "rss now:  %s\n", parts
 }'

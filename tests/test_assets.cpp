@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -116,6 +117,60 @@ TEST(Art, BallPicturesAreTheBoardDimmedInsideTheMask)
         EXPECT_EQ(wrongDim, 0);
         EXPECT_EQ(wrongSame, 0);
         EXPECT_LT(ballLuma, boardLuma * 0.7) << "the board shows the ball bright";
+    }
+}
+
+// How much the grey level changes from one pixel to the next, on average: a picture drawn at a
+// density keeps its edges one pixel wide, a stretched one spreads them.
+double edgeEnergy(const QImage& img)
+{
+    double sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x + 1 < img.width(); ++x)
+            sum += std::abs(qGray(img.pixel(x + 1, y)) - qGray(img.pixel(x, y)));
+    return sum / (img.width() * img.height());
+}
+
+double meanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// Every picture the windows load is drawn again at two and three pixels per board pixel: the same
+// drawing (brought back to one pixel per board pixel it is the density-one picture, to a level or
+// so), drawn finer rather than stretched.
+TEST(Art, EveryPictureIsDrawnAgainAtDensitiesTwoAndThree)
+{
+    const char* names[] = {"board", "ball1", "ball2", "ball3", "ball4", "ball1mask", "reflection1", "reflection4",
+                           "start-lit", "highscores-lit", "exit-lit", "about-lit", "minimise-lit", "oneplayer",
+                           "oneplayer-lit", "twoplayers", "twoplayers-lit", "icon", "aboutpanel", "highscorepanel",
+                           "splash", "exitpage", "linkcursor"};
+    for (const char* name : names) {
+        const QImage one = art(name).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(one.isNull()) << name;
+        for (int density : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << name << "@" << density << "x");
+            const QImage finer = QImage(QStringLiteral(":/art/%1@%2x.png").arg(QLatin1String(name)).arg(density))
+                                     .convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(finer.size(), one.size() * density);
+            const QImage back = finer.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // The link pointer is drawn without smoothing; it and the minimise button (whole-pixel
+            // rectangles) and the masks have their edges on whole board pixels, which a stretch
+            // keeps too.
+            const std::string_view n(name);
+            const bool pointer = n == "linkcursor";
+            EXPECT_LT(meanDifference(back, one), pointer ? 8.0 : 2.0);
+            if (!pointer && n != "minimise-lit" && n.find("mask") == std::string_view::npos) {
+                const QImage stretched = one.scaled(finer.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                EXPECT_GT(edgeEnergy(finer), 1.08 * edgeEnergy(stretched));
+            }
+        }
     }
 }
 

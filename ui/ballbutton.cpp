@@ -1,6 +1,7 @@
 // The ball button.
 #include "ui/ballbutton.h"
 
+#include "ui/art.h"
 #include "ui/widgets.h"
 
 #include <QMouseEvent>
@@ -9,7 +10,7 @@
 namespace ui {
 
 BallButton::BallButton(QWidget* parent, layout::Rect place, const QImage& picture, const QImage& mask)
-    : QWidget(parent), look_(QPixmap::fromImage(throughMask(picture, mask)))
+    : QWidget(parent), look_(QPixmap::fromImage(atArtScale(throughMask(picture, mask))))
 {
     setGeometry(toQRect(place));
     setAttribute(Qt::WA_NoMousePropagation);
@@ -32,6 +33,15 @@ QImage BallButton::throughMask(const QImage& picture, const QImage& mask)
         }
     }
     return out;
+}
+
+// A ball looks the same enabled or not: a change of that draws nothing again. Each press
+// disables the other three balls, and drawing them would triple the work of the press's frame.
+void BallButton::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange)
+        return;
+    QWidget::changeEvent(e);
 }
 
 void BallButton::paintEvent(QPaintEvent*)

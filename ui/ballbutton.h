@@ -28,6 +28,7 @@ signals:
     void pressed();
 
 protected:
+    void changeEvent(class QEvent* e) override;
     void paintEvent(class QPaintEvent* e) override;
     void mousePressEvent(class QMouseEvent* e) override;
 

@@ -260,7 +260,7 @@ void BoardWindow::paintEvent(QPaintEvent* e)
     if (board_.isNull())
         p.fillRect(r, kScreen);
     else
-        p.drawPixmap(r, board_, r);
+        p.drawPixmap(0, 0, board_);  // the painter is clipped to what needs drawing
 }
 
 void BoardWindow::showEvent(QShowEvent*)

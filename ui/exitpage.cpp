@@ -70,8 +70,9 @@ QColor ExitPage::linkColour() const { return link_->palette().color(QPalette::Wi
 void ExitPage::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    // The board that asked for the page has gone; without this the keyboard stays with it.
-    if (!e->spontaneous()) {
+    // The board that asked for the page has gone; without this the keyboard stays with it. On a
+    // stage, the stage gives it the keyboard.
+    if (!e->spontaneous() && !graphicsProxyWidget()) {
         activateWindow();
         raise();
     }

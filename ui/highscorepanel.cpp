@@ -49,6 +49,10 @@ void HighScorePanel::showRows(const core::HighScoreTable& rows)
 void HighScorePanel::showOverBoard()
 {
     show();
+    // On a stage the panel is part of the window that holds the board, which the window system
+    // stacks and activates as one.
+    if (graphicsProxyWidget())
+        return;
     raise();
     activateWindow();
 }

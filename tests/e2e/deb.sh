@@ -61,7 +61,7 @@ for p in fonts-comic-neue fonts-dejavu-core qt6-qpa-plugins libsdl2-mixer-2.0-0 
   check "Depends names $p" yes "$r"
 done
 check "section" games "$(dpkg-deb -f "$deb" Section)"
-check "Recommends" "" "$(dpkg-deb -f "$deb" Recommends)"
+check "Recommends" qt6-wayland "$(dpkg-deb -f "$deb" Recommends)"
 check "Suggests" xdg-utils "$(dpkg-deb -f "$deb" Suggests)"
 # The build folder holds a score.dat for runs from there; installed copies keep per-user tables.
 [[ -f $work/build/score.dat ]] && r=present || r=missing

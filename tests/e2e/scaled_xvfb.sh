@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The scaled board on one 1920 x 1080 X screen (Xvfb), as the tests' copy of the program shows
+# it wherever the board is scaled instead of the display switched: at a device pixel ratio of 1,
+# and of 2 (Xft.dpi 192, a HiDPI laptop). Each run: the splash in the middle of the screen, the
+# board filling its height between black bars, EXIT where it shows bringing the exit page in the
+# middle, and "Quitter" where it shows ending the program; the screen's size never changes. Then,
+# under openbox, minimise and restore.
+#
+#   scaled_xvfb.sh TESSALA_SCALED SHOTBOX SHOTS_DIR
+source "$(dirname "$0")/lib.sh" "$1"
+SHOTBOX=${2:?shotbox tool}
+SHOTS=${3:?folder for the screenshots}
+mkdir -p "$SHOTS"
+SW=1920 SH=1080
+start_x ${SW}x${SH}
+SHOT_DISPLAY=$DISPLAY
+source "$(dirname "$0")/lib/scaled_lib.sh"
+
+start_program
+scaled_run xvfb
+[[ $(screen_size) == ${SW}x${SH} ]] || fail "the screen is at $(screen_size)"
+
+echo "Xft.dpi: 192" | xrdb -merge
+start_program
+scaled_run xvfb-dpi192
+[[ $(screen_size) == ${SW}x${SH} ]] || fail "the screen is at $(screen_size)"
+
+# Minimise and restore, under a window manager that keeps a minimised window: the minimise
+# button gives the desktop back, and the window given back fills the screen again.
+if command -v openbox >/dev/null; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  start_program
+  board=$(board_rect 0 0 800 600)
+  wait_for_box xvfb-wm-board "$board" 20000
+  stage=$(wait_for_window "$pid" "0,0 ${SW}x${SH}" 5000)
+  click_at 768 36
+  for _ in $(seq 100); do
+    xprop -id "$stage" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && break
+    sleep 0.05
+  done
+  xprop -id "$stage" WM_STATE | grep -q 'window state: Iconic' || fail "the minimise button left the stage shown"
+  [[ -z $(shown_windows "$pid") ]] || fail "a window of the program is still shown while minimised"
+  note "minimised: the stage is iconic and nothing of the program shows"
+  xdotool windowactivate "$stage" 2>/dev/null || xdotool windowmap "$stage"
+  wait_for_box xvfb-wm-restored "$board" 10000
+  [[ $(geometry "$stage") == "0,0 ${SW}x${SH}" ]] || fail "the stage came back at $(geometry "$stage")"
+  click_at 748 522
+  wait_for_box xvfb-wm-exit-page "$(board_rect 209 169 382 262)" 10000
+  click_at $((209 + 80 + 104)) $((169 + 208 + 12))
+  wait_for_exit "$pid" 10000
+  [[ $exit_status == 0 ]] || fail "the program ended with status $exit_status after Quitter"
+else
+  note "openbox is missing: minimise and restore are not tried"
+fi
+note "PASS"

@@ -1,0 +1,117 @@
+// The stage: a graphics view whose scene is the board's 800 x 600 pixels, scaled to the window.
+#include "ui/stage.h"
+
+#include "core/texts.h"
+#include "ui/art.h"
+#include "ui/layout.h"
+
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+Stage::Stage() : QGraphicsView(static_cast<QWidget*>(nullptr))
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(core::texts::kBoardTitle);
+    setWindowIcon(QIcon(art(QStringLiteral("icon"))));
+    setObjectName(QStringLiteral("stage"));
+    auto* scene = new QGraphicsScene(0, 0, layout::kBoardWidth, layout::kBoardHeight, this);
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    setScene(scene);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignCenter);
+    setBackgroundBrush(Qt::black);
+    setRenderHints(QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    // Nothing on the stage moves by itself: every change is a widget's own update, which marks
+    // only its own pixels.
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setOptimizationFlags(QGraphicsView::DontSavePainterState);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+}
+
+Stage::~Stage()
+{
+    // The placed windows belong to others: they leave the scene before it goes.
+    for (QGraphicsItem* item : scene()->items())
+        if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item))
+            proxy->setWidget(nullptr);
+}
+
+void Stage::fillScreen(QScreen* screen)
+{
+    if (screen) {
+        // Placed on its screen before it is shown, so the window system makes it full screen there.
+        winId();
+        if (QWindow* w = windowHandle())
+            w->setScreen(screen);
+        setGeometry(screen->geometry());
+    }
+    fullScreenWanted_ = true;
+    showFullScreen();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void Stage::place(QWidget& window, QPoint boardPlace)
+{
+    // The scene shows what it is given: a window hidden until now stays hidden.
+    const bool hidden = window.isHidden();
+    QGraphicsProxyWidget* proxy = scene()->addWidget(&window, Qt::WindowFlags());
+    if (hidden)
+        window.hide();
+    proxy->setPos(boardPlace);
+    // Above everything placed before; a placed window never moves among the others.
+    proxy->setZValue(static_cast<double>(scene()->items().size()));
+}
+
+void Stage::giveKeyboardTo(QWidget& window)
+{
+    if (QGraphicsProxyWidget* proxy = window.graphicsProxyWidget()) {
+        scene()->setFocusItem(proxy, Qt::OtherFocusReason);
+        if (QWidget* focus = window.focusWidget())
+            focus->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+double Stage::scale() const { return transform().m11(); }
+
+QRectF Stage::boardBox() const { return viewportTransform().mapRect(sceneRect()); }
+
+QPoint Stage::fromBoard(QPointF boardPoint) const { return mapFromScene(boardPoint); }
+
+void Stage::resizeEvent(QResizeEvent* e)
+{
+    QGraphicsView::resizeEvent(e);
+    fit();
+}
+
+void Stage::changeEvent(QEvent* e)
+{
+    QGraphicsView::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange)
+        return;
+    // A window manager that drops the full-screen state on the way back from the taskbar gets
+    // it asked for again.
+    if (fullScreenWanted_ && windowState() == Qt::WindowNoState)
+        setWindowState(Qt::WindowFullScreen);
+    emit windowStateChanged();
+}
+
+void Stage::fit()
+{
+    const QSize room = viewport()->size();
+    const double s = std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
+    if (s > 0)
+        setTransform(QTransform::fromScale(s, s));
+}
+
+}  // namespace ui

@@ -1,0 +1,57 @@
+// The full-screen stage of the scaled presentation: the 800 x 600 board scaled to fill a screen.
+#pragma once
+
+#include <QGraphicsView>
+#include <QPointer>
+
+class QGraphicsProxyWidget;
+class QScreen;
+
+namespace ui {
+
+// A borderless window that covers one screen and shows the windows of the game inside it: the
+// board's 800 x 600 pixels scaled uniformly by min(W / 800, H / 600), centred, with black bars
+// where the board does not reach. Every window placed on the stage keeps its own widgets, places
+// and sizes in board pixels; the stage scales their drawing and maps the pointer back, so a press
+// lands where it shows. The pictures come drawn for the scale (setArtScale), so they map about
+// one to one onto the screen's pixels.
+//
+// A placed window shows and hides as it would on its own, at its place relative to the board,
+// above the windows placed before it. It cannot be moved, minimised or closed by itself: that is
+// the stage's (the window system sees only the stage).
+class Stage : public QGraphicsView {
+    Q_OBJECT
+public:
+    Stage();
+    ~Stage() override;
+
+    // Covers the screen, without a frame, and takes the keyboard.
+    void fillScreen(QScreen* screen);
+
+    // Puts a top-level widget of the game on the stage at `boardPlace`, in board pixels. The stage
+    // does not own it; it leaves the stage when it is deleted.
+    void place(QWidget& window, QPoint boardPlace);
+    // The keys go to this placed window (to its focused widget) while it is shown.
+    void giveKeyboardTo(QWidget& window);
+
+    // Screen pixels (device-independent) per board pixel, and the board's box in the stage.
+    double scale() const;
+    QRectF boardBox() const;
+    // A point of the board, in the stage's own coordinates (those of its viewport).
+    QPoint fromBoard(QPointF boardPoint) const;
+
+signals:
+    // Minimised, restored, or made full screen.
+    void windowStateChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void fit();
+
+    bool fullScreenWanted_ = false;
+};
+
+}  // namespace ui
