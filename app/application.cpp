@@ -156,7 +156,7 @@ void Application::openLink(const QString& address)
 {
     const QString opener = core::stripQuotes(services_.launcher.findOpener());
     if (!opener.isEmpty())
-        services_.launcher.launch(opener, {address});
+        services_.launcher.start(opener, {address});
     services_.end.end();
 }
 

@@ -22,7 +22,7 @@ namespace app {
 
 
 // Starting it refuses a second copy of the program (a message, then the end; nothing else
-// happens, however long the message stays up). Otherwise the intro sound starts, the splash
+// happens, however long the message stays up). Otherwise the start-up sound starts, the splash
 // shows its logo after 300 ms, and 3 s after the start the board comes and the splash goes.
 // EXIT on the board gives the desktop its size back, closes the board and shows the exit page.
 // A board whose window another program destroys ends the run: the display gets its size back

@@ -1,4 +1,4 @@
-// Synthesis of the four ball tones and the intro jingle, written as 16-bit mono PCM WAV files.
+// Synthesis of the four ball tones and the start-up jingle, written as 16-bit mono PCM WAV files.
 #include "assets/sound_synth.h"
 
 #include <QtEndian>
@@ -64,7 +64,7 @@ std::vector<std::int16_t> ballTone(int ball)
     return finish(std::move(buf), 0.03);
 }
 
-std::vector<std::int16_t> introJingle()
+std::vector<std::int16_t> startupJingle()
 {
     std::vector<double> buf(static_cast<size_t>(1.5 * kSampleRate), 0.0);
     double at = 0.0;
@@ -118,7 +118,7 @@ std::vector<std::pair<QString, QByteArray>> allSounds()
     std::vector<std::pair<QString, QByteArray>> out;
     for (int ball = 1; ball <= 4; ++ball)
         out.emplace_back(QStringLiteral("%1.dat").arg(ball), wavFile(ballTone(ball)));
-    out.emplace_back(QStringLiteral("ZedaviRodiz1.dat"), wavFile(introJingle()));
+    out.emplace_back(QStringLiteral("ZedaviRodiz1.dat"), wavFile(startupJingle()));
     return out;
 }
 

@@ -91,7 +91,7 @@ public:
 class NoLauncher final : public platform::Launcher {
 public:
     QString findOpener() override { return {}; }
-    void launch(const QString&, const QStringList&) override {}
+    void start(const QString&, const QStringList&) override {}
 };
 
 // A draw that always gives ball 1 .. 4 in turn.

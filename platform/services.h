@@ -78,7 +78,7 @@ class Launcher {
 public:
     virtual ~Launcher() = default;
     virtual QString findOpener() = 0;  // the desktop's opener of web addresses, or the empty text
-    virtual void launch(const QString& program, const QStringList& args) = 0;
+    virtual void start(const QString& program, const QStringList& args) = 0;
 };
 
 // One running copy of the program per user and machine.

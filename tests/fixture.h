@@ -105,7 +105,7 @@ public:
 class RecordingLauncher final : public platform::Launcher {
 public:
     QString findOpener() override { return opener; }
-    void launch(const QString& program, const QStringList& args) override { launched.push_back({program, args}); }
+    void start(const QString& program, const QStringList& args) override { launched.push_back({program, args}); }
     QString opener;
     std::vector<std::pair<QString, QStringList>> launched;
 };

@@ -268,7 +268,7 @@ TEST_F(Page, LinkLaunchesTheBrowserWithTheAddressAsOneArgumentThenEnds)
         ASSERT_EQ(p.launcher.launched.size(), 1u);
         EXPECT_EQ(p.launcher.launched[0].first, c.program);
         EXPECT_EQ(p.launcher.launched[0].second, QStringList{kAddress});
-        EXPECT_EQ(launchedAtEnd, std::vector<std::size_t>{1}) << "the launch comes first, then the end";
+        EXPECT_EQ(launchedAtEnd, std::vector<std::size_t>{1}) << "the opener starts first, then the end";
     }
 }
 

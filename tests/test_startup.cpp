@@ -42,7 +42,7 @@ TEST_F(Start, SplashIsAFixedBorderlessBoxOutOfTheTaskbar)
     EXPECT_EQ(board(), nullptr);
 }
 
-TEST_F(Start, IntroSoundStartsAtOnceWithoutDefaultSound)
+TEST_F(Start, StartupSoundStartsAtOnceWithoutDefaultSound)
 {
     start();
     ASSERT_EQ(p.sound.played.size(), 1u);
@@ -50,7 +50,7 @@ TEST_F(Start, IntroSoundStartsAtOnceWithoutDefaultSound)
     EXPECT_TRUE(p.sound.played[0].noDefault);
     EXPECT_EQ(p.sound.played[0].at, 0);
     p.clock.advance(3500);
-    EXPECT_EQ(p.sound.played.size(), 1u) << "nothing stops or replays the intro sound at the hand-over";
+    EXPECT_EQ(p.sound.played.size(), 1u) << "nothing stops or replays the start-up sound at the hand-over";
 }
 
 TEST_F(Start, PlainBoxUntil300msThenTheLogoUntilTheBoardComesAt3000ms)

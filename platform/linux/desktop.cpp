@@ -1,4 +1,4 @@
-// Message box, program end, process launch and folders on Linux.
+// Message box, program end, starting programs and folders on Linux.
 #include "platform/linux/desktop.h"
 
 #include <QCoreApplication>
@@ -34,7 +34,7 @@ void ExitProgram::end()
 
 QString ProcessLauncher::findOpener() { return QStandardPaths::findExecutable(QStringLiteral("xdg-open")); }
 
-void ProcessLauncher::launch(const QString& program, const QStringList& args)
+void ProcessLauncher::start(const QString& program, const QStringList& args)
 {
     QProcess::startDetached(program, args);
 }

@@ -22,7 +22,7 @@ public:
 class ProcessLauncher final : public Launcher {
 public:
     QString findOpener() override;
-    void launch(const QString& program, const QStringList& args) override;
+    void start(const QString& program, const QStringList& args) override;
 };
 
 // The folder that holds the running program, its links resolved.
