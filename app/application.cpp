@@ -4,9 +4,9 @@
 #include "app/boardcontroller.h"
 #include "core/browsercommand.h"
 #include "core/texts.h"
+#include "ui/art.h"
 #include "ui/boardwindow.h"
 #include "ui/exitpage.h"
-#include "ui/art.h"
 #include "ui/layout.h"
 #include "ui/splashwindow.h"
 
@@ -75,8 +75,8 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
     // stage's scale it maps about one to one onto the screen's pixels.
     QScreen* screen = startScreen();
     const QSize room = screen ? screen->geometry().size() : QSize(layout::kBoardWidth, layout::kBoardHeight);
-    const double scale =
-        std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
+    const double scale
+        = std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
     ui::setArtScale(scale * (screen ? screen->devicePixelRatio() : 1.0));
     stage_ = std::make_unique<ui::Stage>();
     splash_ = new ui::SplashWindow();

@@ -1,6 +1,7 @@
 // The program's run: the splash, the board, and the exit page.
 #pragma once
 
+#include "app/boardcontroller.h"
 #include "core/clock.h"
 #include "platform/displaymodeswitcher.h"
 #include "platform/services.h"
@@ -9,7 +10,6 @@
 #include "ui/splashwindow.h"
 #include "ui/stage.h"
 #include "ui/windowloss.h"
-#include "app/boardcontroller.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,9 +17,7 @@
 #include <functional>
 #include <memory>
 
-
 namespace app {
-
 
 // Starting it refuses a second copy of the program (a message, then the end; nothing else
 // happens, however long the message stays up). Otherwise the start-up sound starts, the splash

@@ -17,7 +17,7 @@
 namespace ui {
 class BoardWindow;
 class Stage;
-}
+}  // namespace ui
 
 namespace app {
 

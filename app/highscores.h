@@ -33,7 +33,11 @@ public:
     ui::HighScorePanel* loadedPanel() const { return panel_.get(); }
     bool panelShown() const;
 
-    const core::HighScoreTable& rows() { panel(); return rows_; }
+    const core::HighScoreTable& rows()
+    {
+        panel();
+        return rows_;
+    }
     scores::ScoreStore& store() { return *store_; }
 
     qint16 lowestScore() override;

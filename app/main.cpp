@@ -7,8 +7,8 @@
 #include "platform/linux/platformdisplay.h"
 #include "platform/linux/sdlsound.h"
 #include "platform/realclock.h"
-#include "ui/layout.h"
 #include "ui/exitpage.h"
+#include "ui/layout.h"
 #include "ui/splashwindow.h"
 
 #include <QApplication>
@@ -41,7 +41,7 @@ platform::Presentation forThisRun(platform::Presentation chosen)
 // the splash has been drawn. A sound asked for before that starts as soon as the device is open.
 class LateSound final : public platform::Sound {
 public:
-    explicit LateSound(core::Clock& clock) : clock_(clock) {}
+    explicit LateSound(core::Clock& clock) : clock_(clock) { }
     void play(const QString& path, bool noDefault) override
     {
         if (real_)
@@ -81,7 +81,10 @@ private:
 // Runs a step once, on the turn of the event loop after the watched window was first drawn.
 class AfterFirstPaint final : public QObject {
 public:
-    AfterFirstPaint(QWidget& window, std::function<void()> step) : step_(std::move(step)) { window.installEventFilter(this); }
+    AfterFirstPaint(QWidget& window, std::function<void()> step) : step_(std::move(step))
+    {
+        window.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
@@ -118,15 +121,14 @@ int main(int argc, char** argv)
     platform::FileInstanceLock lock;
     // The choice may try a switch of the display: a copy that will be refused touches nothing.
     const QSize boardSize{layout::kBoardWidth, layout::kBoardHeight};
-    platform::PlatformDisplay platformDisplay =
-        lock.previousInstance()
-            ? platform::PlatformDisplay{std::make_unique<platform::FixedDisplay>(boardSize),
-                                        platform::Presentation::ScaledFullScreen, QStringLiteral("another copy runs")}
-            : platform::openPlatformDisplay(boardSize);
+    platform::PlatformDisplay platformDisplay = lock.previousInstance()
+        ? platform::PlatformDisplay{std::make_unique<platform::FixedDisplay>(boardSize),
+                                    platform::Presentation::ScaledFullScreen, QStringLiteral("another copy runs")}
+        : platform::openPlatformDisplay(boardSize);
     platform::Display* display = platformDisplay.display.get();
     platform::ProcessLauncher launcher;
-    platform::Services services{clock, sound, random, messages, end, *display, launcher, platform::programFolder(),
-                                platform::userDataHome()};
+    platform::Services services{
+        clock, sound, random, messages, end, *display, launcher, platform::programFolder(), platform::userDataHome()};
     platform::DisplayModeSwitcher displayMode(*display, boardSize);
 
     app::Application program(services, displayMode, lock, forThisRun(platformDisplay.presentation), [&services] {

@@ -37,10 +37,7 @@ std::uint64_t Rng::next()
     return z ^ (z >> 31);
 }
 
-double Rng::uniform()
-{
-    return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0);
-}
+double Rng::uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
 
 QColor rgb(unsigned value)
 {
@@ -48,28 +45,23 @@ QColor rgb(unsigned value)
                   static_cast<int>(value & 0xFF));
 }
 
-static int clampByte(double v)
-{
-    return std::clamp(static_cast<int>(std::lround(v)), 0, 255);
-}
+static int clampByte(double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); }
 
 QColor scaled(const QColor& c, double factor)
 {
-    return QColor(clampByte(c.red() * factor), clampByte(c.green() * factor), clampByte(c.blue() * factor),
-                  c.alpha());
+    return QColor(clampByte(c.red() * factor), clampByte(c.green() * factor), clampByte(c.blue() * factor), c.alpha());
 }
 
 QColor mixed(const QColor& a, const QColor& b, double t)
 {
     return QColor(clampByte(a.red() + (b.red() - a.red()) * t), clampByte(a.green() + (b.green() - a.green()) * t),
-                  clampByte(a.blue() + (b.blue() - a.blue()) * t),
-                  clampByte(a.alpha() + (b.alpha() - a.alpha()) * t));
+                  clampByte(a.blue() + (b.blue() - a.blue()) * t), clampByte(a.alpha() + (b.alpha() - a.alpha()) * t));
 }
 
 static double lattice(int ix, int iy, std::uint32_t seed)
 {
-    std::uint32_t h = static_cast<std::uint32_t>(ix) * 374761393u + static_cast<std::uint32_t>(iy) * 668265263u +
-                      seed * 2246822519u;
+    std::uint32_t h = static_cast<std::uint32_t>(ix) * 374761393u + static_cast<std::uint32_t>(iy) * 668265263u
+        + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<double>(h & 0xFFFFFF) / static_cast<double>(0xFFFFFF);

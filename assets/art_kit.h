@@ -44,9 +44,9 @@ QRect inPixels(const QRect& boardRect);
 // Deterministic generator; the artwork must come out identical on every run.
 class Rng {
 public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
+    explicit Rng(std::uint64_t seed) : state_(seed) { }
     std::uint64_t next();
-    double uniform();                       // [0, 1)
+    double uniform();  // [0, 1)
     double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
 
 private:
@@ -54,7 +54,7 @@ private:
 };
 
 QColor rgb(unsigned value);
-QColor scaled(const QColor& c, double factor);          // RGB multiplied, clamped
+QColor scaled(const QColor& c, double factor);  // RGB multiplied, clamped
 QColor mixed(const QColor& a, const QColor& b, double t);
 
 // Smooth value noise in [0, 1], summed over octaves.

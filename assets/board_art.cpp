@@ -1,4 +1,5 @@
-// The board picture and every picture cut from it: dim balls and masks, dim reflections, lit buttons, mode buttons, icons.
+// The board picture and every picture cut from it: dim balls and masks, dim reflections, lit buttons, mode buttons,
+// icons.
 #include "assets/board_art.h"
 
 #include "ui/layout.h"
@@ -14,10 +15,7 @@
 namespace art {
 namespace {
 
-QRect qrect(const layout::Rect& r)
-{
-    return QRect(r.x, r.y, r.w, r.h);
-}
+QRect qrect(const layout::Rect& r) { return QRect(r.x, r.y, r.w, r.h); }
 
 // The ball's visible picture area in board pixels.
 QRectF ballBox(int i)
@@ -76,8 +74,8 @@ void paintFrame(QImage& img)
             const double v = light * (1.0 + 0.30 * blotch + 0.14 * streak + 0.10 * grain);
             const double blueShift = 1.0 + 0.10 * blotch;
             row[px] = qRgb(std::clamp(static_cast<int>(kFrame.red() * v), 0, 255),
-                          std::clamp(static_cast<int>(kFrame.green() * v), 0, 255),
-                          std::clamp(static_cast<int>(kFrame.blue() * v * blueShift), 0, 255));
+                           std::clamp(static_cast<int>(kFrame.green() * v), 0, 255),
+                           std::clamp(static_cast<int>(kFrame.blue() * v * blueShift), 0, 255));
         }
     }
     QPainter p(&img);
@@ -231,10 +229,7 @@ void paintCup(QPainter& p, int i)
 }
 
 // The gem's outline, shared by the board and the icon.
-QPolygonF gemOutline()
-{
-    return octagon(gemCentre(), 50, 42, 22.5);
-}
+QPolygonF gemOutline() { return octagon(gemCentre(), 50, 42, 22.5); }
 
 void paintGem(QPainter& p)
 {
@@ -451,8 +446,8 @@ void paintAboutButton(QPainter& p, bool lit)
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawEllipse(faceBox);
-    const QPainterPath mark =
-        centredTextPath(QStringLiteral("?"), face(QStringLiteral("DejaVu Sans"), 22, QFont::Bold), faceBox.center());
+    const QPainterPath mark
+        = centredTextPath(QStringLiteral("?"), face(QStringLiteral("DejaVu Sans"), 22, QFont::Bold), faceBox.center());
     if (lit)
         p.strokePath(mark, QPen(QColor(255, 255, 255, 200), 2.5));
     else

@@ -1,4 +1,5 @@
-// The board picture and every picture cut from it: dim balls and masks, dim reflections, lit buttons, mode buttons, icons.
+// The board picture and every picture cut from it: dim balls and masks, dim reflections, lit buttons, mode buttons,
+// icons.
 #pragma once
 
 #include "assets/art_kit.h"
@@ -11,14 +12,14 @@ namespace art {
 inline constexpr double kDimFactor = 0.66;
 
 struct BoardLook {
-    bool lit = false;             // menu and corner buttons in their highlighted look
-    bool onePlayer = false;       // the mode button reads 1 PLAYER instead of 2 PLAYERS
+    bool lit = false;  // menu and corner buttons in their highlighted look
+    bool onePlayer = false;  // the mode button reads 1 PLAYER instead of 2 PLAYERS
     bool dimReflections = false;  // the four reflections on the gem at their dim strength
 };
 
 struct BoardRender {
-    QImage image;                          // 800 x 600, 24-bit
-    std::array<QImage, 4> ballCoverage;    // alpha of each ball as painted, board-sized
+    QImage image;  // 800 x 600, 24-bit
+    std::array<QImage, 4> ballCoverage;  // alpha of each ball as painted, board-sized
 };
 
 BoardRender paintBoard(const BoardLook& look);

@@ -15,10 +15,7 @@
 namespace art {
 namespace {
 
-QRect qrect(const layout::Rect& r)
-{
-    return QRect(r.x, r.y, r.w, r.h);
-}
+QRect qrect(const layout::Rect& r) { return QRect(r.x, r.y, r.w, r.h); }
 
 double smooth(double e0, double e1, double x)
 {
@@ -142,8 +139,8 @@ QImage paintScoreTable()
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, true);
         const QFont script = face(QStringLiteral("Comic Neue"), 40, QFont::Bold, true);
-        const QPainterPath title =
-            centredTextPath(QStringLiteral("High Score"), script, QPointF(boardSize(img).width() / 2.0, 32));
+        const QPainterPath title
+            = centredTextPath(QStringLiteral("High Score"), script, QPointF(boardSize(img).width() / 2.0, 32));
         QImage glow = layer(boardSize(img).width(), boardSize(img).height());
         {
             QPainter gp(&glow);
@@ -264,7 +261,8 @@ QImage paintEndPage()
     veil.setColorAt(1, QColor(0x0C, 0x0A, 0x26, 20));
     p.fillRect(QRect(0, 0, w, h), veil);
     p.end();
-    calmDown(img, {qrect(layout::kExitPageText).adjusted(-8, -6, 8, 6), qrect(layout::kExitPageLink).adjusted(-8, -6, 8, 6)},
+    calmDown(img,
+             {qrect(layout::kExitPageText).adjusted(-8, -6, 8, 6), qrect(layout::kExitPageLink).adjusted(-8, -6, 8, 6)},
              QColor(0x0A, 0x08, 0x22, 120), 6);
     QPainter border(&img);
     paintBevel(border, QRect(0, 0, w, h), 3, true, QColor(0xA8, 0xB4, 0xE0, 200), QColor(0x04, 0x04, 0x10, 220));
@@ -288,8 +286,8 @@ QImage paintLinkCursor()
     p.drawPolygon(arrow);
 
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QPainterPath mark =
-        centredTextPath(QStringLiteral("?"), face(QStringLiteral("DejaVu Sans"), 19, QFont::Bold), QPointF(21.5, 13.5));
+    const QPainterPath mark = centredTextPath(QStringLiteral("?"), face(QStringLiteral("DejaVu Sans"), 19, QFont::Bold),
+                                              QPointF(21.5, 13.5));
     p.strokePath(mark, QPen(Qt::white, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.fillPath(mark, Qt::black);
     p.end();

@@ -12,10 +12,7 @@ namespace {
 constexpr double kPeak = 0.708;  // -3 dBFS
 constexpr double kTwoPi = 6.283185307179586;
 
-double noteHz(int semitonesFromA4)
-{
-    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
-}
+double noteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
 // A bell-like note: a few harmonics, the upper ones dying faster, with a short smooth attack.
 void addNote(std::vector<double>& buf, double startSec, double hz, double amplitude, double decaySec)

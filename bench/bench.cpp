@@ -65,7 +65,8 @@ double cpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Resident memory of this process, in MiB.
@@ -82,22 +83,25 @@ double residentMiB()
 
 class NoMessages final : public platform::Messages {
 public:
-    void warn(const QString& text, const QString&) override { std::fprintf(stderr, "bench: message: %s\n", qPrintable(text)); }
+    void warn(const QString& text, const QString&) override
+    {
+        std::fprintf(stderr, "bench: message: %s\n", qPrintable(text));
+    }
 };
 class NoEnd final : public platform::ProgramEnd {
 public:
-    void end() override {}
+    void end() override { }
 };
 class NoLauncher final : public platform::Launcher {
 public:
     QString findOpener() override { return {}; }
-    void start(const QString&, const QStringList&) override {}
+    void start(const QString&, const QStringList&) override { }
 };
 
 // A draw that always gives ball 1 .. 4 in turn.
 class CyclingRandom final : public core::RandomSource {
 public:
-    void reseed() override {}
+    void reseed() override { }
     double next() override { return ((n_++ % 4) + 0.5) / 4.0; }
 
 private:
@@ -107,7 +111,7 @@ private:
 // Notes when each sound was asked for, then passes it on.
 class TimedSound final : public platform::Sound {
 public:
-    explicit TimedSound(platform::Sound& inner) : inner_(inner) {}
+    explicit TimedSound(platform::Sound& inner) : inner_(inner) { }
     void play(const QString& path, bool noDefault) override
     {
         asked.push_back(Clock::now());
@@ -144,7 +148,9 @@ private:
     class SwitchingTimer final : public core::Timer {
     public:
         SwitchingTimer(FastForwardClock& owner, int intervalMs)
-            : owner_(owner), virtual_(owner.virtual_.makeTimer(intervalMs)), real_(owner.realClock_.makeTimer(intervalMs))
+            : owner_(owner),
+              virtual_(owner.virtual_.makeTimer(intervalMs)),
+              real_(owner.realClock_.makeTimer(intervalMs))
         {
             virtual_->onTick([this] { fire(); });
             real_->onTick([this] { fire(); });
@@ -188,8 +194,9 @@ ui::Stage* currentStage = nullptr;
 // Everything the board needs, real where it matters for the figure.
 struct Rig {
     explicit Rig(core::Clock& clock, platform::Sound& innerSound)
-        : sound(innerSound),
-          services{clock, sound, random, messages, end, display, launcher, platform::programFolder(), data.path()}
+        : sound(innerSound), services{clock,      sound,   random,   messages,
+                                      end,        display, launcher, platform::programFolder(),
+                                      data.path()}
     {
     }
     std::unique_ptr<app::BoardController> makeBoard()
@@ -270,9 +277,11 @@ void pressOn(QWidget* w, QPoint local)
         local = currentStage->fromBoard(QPointF(w->mapTo(w->window(), local)) + QPointF(0.5, 0.5));
         w = currentStage->viewport();
     }
-    QMouseEvent down(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent down(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(w, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
     QApplication::sendEvent(w, &up);
 }
 
@@ -348,7 +357,8 @@ void postMix(void*, Uint8* stream, int len)
 int benchPress(int presses)
 {
     core::VirtualClock clock;
-    std::unique_ptr<platform::Sound> sdl = platform::openSound(clock, [](const char* t) { std::fprintf(stderr, "bench: %s\n", t); });
+    std::unique_ptr<platform::Sound> sdl
+        = platform::openSound(clock, [](const char* t) { std::fprintf(stderr, "bench: %s\n", t); });
     Mix_SetPostMix(postMix, nullptr);
     Rig rig(clock, *sdl);
     const std::unique_ptr<app::BoardController> controller = rig.makeBoard();
@@ -386,7 +396,8 @@ int benchPress(int presses)
         while (heardAt.load() == 0 && msSince(waitStart) < 500)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         if (const std::int64_t h = heardAt.load())
-            sound.push_back(std::chrono::duration<double, std::milli>(Clock::duration(h) - t0.time_since_epoch()).count());
+            sound.push_back(
+                std::chrono::duration<double, std::milli>(Clock::duration(h) - t0.time_since_epoch()).count());
         armed = false;
         Mix_HaltChannel(-1);
         untilPressable();
@@ -406,7 +417,7 @@ int benchPress(int presses)
 // The ball changes of the attract animation, with the interval that was due for each.
 class AttractWatch final : public QObject {
 public:
-    explicit AttractWatch(const core::AttractAnimation& attract) : attract_(attract) {}
+    explicit AttractWatch(const core::AttractAnimation& attract) : attract_(attract) { }
     std::vector<std::pair<Clock::time_point, int>> ticks;
 
 protected:
@@ -448,10 +459,13 @@ int benchTiming(int playbackTicks, double attractMs)
         spin(attractMs);
         attractCpu = (cpuSeconds() - cpu0) / (msSince(t0) / 1000.0);
         for (std::size_t i = 1; i < attract.ticks.size(); ++i) {
-            const double gap = std::chrono::duration<double, std::milli>(attract.ticks[i].first - attract.ticks[i - 1].first).count();
+            const double gap
+                = std::chrono::duration<double, std::milli>(attract.ticks[i].first - attract.ticks[i - 1].first)
+                      .count();
             attractDev = std::max(attractDev, std::abs(gap - attract.ticks[i].second));
             if (verbose)
-                std::fprintf(stderr, "attract tick %zu: %.2f ms after the last, interval %d\n", i, gap, attract.ticks[i].second);
+                std::fprintf(stderr, "attract tick %zu: %.2f ms after the last, interval %d\n", i, gap,
+                             attract.ticks[i].second);
         }
         attractTicks = attract.ticks.size();
     }
@@ -616,7 +630,9 @@ int main(int argc, char** argv)
         return benchMemory();
     if (mode == "scorefile")
         return benchScoreFile(n > 0 ? n : 200);
-    std::fprintf(stderr, "usage: tessala_bench load | press [N] | timing [TICKS [ATTRACT_MS]] | sleepfloor [MS] | memory | scorefile [N]\n"
-                         "       press and memory take --scaled: the board on a full-screen stage of the screen's size\n");
+    std::fprintf(stderr,
+                 "usage: tessala_bench load | press [N] | timing [TICKS [ATTRACT_MS]] | sleepfloor [MS] | memory | "
+                 "scorefile [N]\n"
+                 "       press and memory take --scaled: the board on a full-screen stage of the screen's size\n");
     return 2;
 }

@@ -40,7 +40,7 @@ private:
 
     BallRack& balls_;
     std::unique_ptr<Timer> timer_;
-    Ball lit_ = Ball::Red;   // the ball the next step puts back to rest
+    Ball lit_ = Ball::Red;  // the ball the next step puts back to rest
     Ball next_ = Ball::Red;  // the ball the next step makes bright
     int change_ = 0;
 };

@@ -15,7 +15,10 @@ void Timer::fire()
 
 class VirtualTimer final : public Timer {
 public:
-    VirtualTimer(VirtualClock& clock, int intervalMs) : clock_(clock), interval_(intervalMs) { clock_.timers_.push_back(this); }
+    VirtualTimer(VirtualClock& clock, int intervalMs) : clock_(clock), interval_(intervalMs)
+    {
+        clock_.timers_.push_back(this);
+    }
     ~VirtualTimer() override { std::erase(clock_.timers_, this); }
 
     void setEnabled(bool on) override
@@ -61,7 +64,10 @@ private:
 VirtualClock::VirtualClock() = default;
 VirtualClock::~VirtualClock() = default;
 
-std::unique_ptr<Timer> VirtualClock::makeTimer(int intervalMs) { return std::make_unique<VirtualTimer>(*this, intervalMs); }
+std::unique_ptr<Timer> VirtualClock::makeTimer(int intervalMs)
+{
+    return std::make_unique<VirtualTimer>(*this, intervalMs);
+}
 
 void VirtualClock::advance(std::int64_t ms) { advanceTo(now_ + ms); }
 

@@ -46,8 +46,8 @@ public:
 
     // While held (a modal message box is up), no tick runs; ticks that fell due run on release.
     // Every handler, also one waiting in a message box, runs to completion before the next tick.
-    virtual void hold() {}
-    virtual void release() {}
+    virtual void hold() { }
+    virtual void release() { }
 };
 
 // Time that only moves when a test advances it. Ticks run inside advance(), in the order they

@@ -29,11 +29,11 @@ public:
 };
 
 enum class Phase {
-    Idle,           // no game, or a game that has ended
-    Playback,       // the sequence is being played, one ball a second
-    Input,          // a player repeats the sequence
+    Idle,  // no game, or a game that has ended
+    Playback,  // the sequence is being played, one ball a second
+    Input,  // a player repeats the sequence
     BetweenRounds,  // the sequence was repeated; the next round begins in a moment
-    NameEntry,      // the game has ended and a player types a name for the table
+    NameEntry,  // the game has ended and a player types a name for the table
 };
 
 // One game at a time, in one- or two-player mode. Two players take turns on one shared sequence:
@@ -61,7 +61,10 @@ public:
 
     Phase phase() const { return phase_; }
     // A sequence is playing, a player is repeating it, or the next round is about to begin.
-    bool underWay() const { return phase_ == Phase::Playback || phase_ == Phase::Input || phase_ == Phase::BetweenRounds; }
+    bool underWay() const
+    {
+        return phase_ == Phase::Playback || phase_ == Phase::Input || phase_ == Phase::BetweenRounds;
+    }
     // The current game's sequence, or the last game's once it has ended; empty before the first game.
     const std::vector<Ball>& sequence() const { return sequence_; }
     int playerCount() const { return playerCount_; }

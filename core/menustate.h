@@ -16,16 +16,16 @@ struct MenuState {
 };
 
 enum class MenuEvent {
-    GameStarted,           // START: no panel opens during a game
-    GameAborted,           // the mode button ended a game in a player's turn
-    GameEndedMissed,       // a game ended without a name to ask for
-    NamePromptOpened,      // a game ended with a score for the table
-    NameStored,            // a name and score went into the table
-    AboutOpened,           // by the about item
-    AboutClosed,           // by the about item, a press on the panel or on the bare board
+    GameStarted,  // START: no panel opens during a game
+    GameAborted,  // the mode button ended a game in a player's turn
+    GameEndedMissed,  // a game ended without a name to ask for
+    NamePromptOpened,  // a game ended with a score for the table
+    NameStored,  // a name and score went into the table
+    AboutOpened,  // by the about item
+    AboutClosed,  // by the about item, a press on the panel or on the bare board
     ScoresOpenedFromMenu,  // HI-SCORE opened the high-score panel
     ScoresClosedFromMenu,  // HI-SCORE closed it again
-    ScoresClosed,          // a press on the panel, on the bare board, or a click on the status line
+    ScoresClosed,  // a press on the panel, on the bare board, or a click on the status line
     ScoresClosedByScoreBox,  // a click on a player's score box
 };
 

@@ -6,8 +6,8 @@ namespace core {
 class RandomSource {
 public:
     virtual ~RandomSource() = default;
-    virtual void reseed() = 0;   // from the clock; the game asks before every draw
-    virtual double next() = 0;   // uniform in [0, 1)
+    virtual void reseed() = 0;  // from the clock; the game asks before every draw
+    virtual double next() = 0;  // uniform in [0, 1)
 };
 
 }  // namespace core

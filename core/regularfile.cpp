@@ -3,11 +3,12 @@
 
 #include <QFile>
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace core {
 
@@ -27,7 +28,7 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, 
 
 std::optional<QByteArray> readRegularFile(int fd, qint64 maxBytes)
 {
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
         return std::nullopt;
     // The file may grow while it is read: never more than one byte past the bound.

@@ -16,8 +16,7 @@ enum class FollowLinks { Yes, No };
 // anything else: a missing or unreadable file, a folder, a FIFO or a device (none of which is
 // waited on: opening never blocks), a file larger than maxBytes, and with FollowLinks::No a
 // symbolic link. At most maxBytes + 1 bytes are ever read.
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes,
-                                          FollowLinks follow = FollowLinks::Yes);
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, FollowLinks follow = FollowLinks::Yes);
 
 // The same through a descriptor already open for reading, read from where it stands.
 std::optional<QByteArray> readRegularFile(int fd, qint64 maxBytes);

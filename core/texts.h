@@ -26,7 +26,8 @@ inline const QString kWaitingAfterMenu = QStringLiteral("> Waiting....");
 // Set when the high-score panel opens after a name entry, or a score box closes it.
 inline const QString kWaitingAfterEntry = QStringLiteral("> Waiting  ....");
 // Split so that no compiler reads "??!" as a trigraph.
-inline const QString kStatusLineClicked = QStringLiteral("> So what , you like my text ?" "?!...");
+inline const QString kStatusLineClicked = QStringLiteral("> So what , you like my text ?"
+                                                         "?!...");
 inline const QString kScoreBoxClicked = QStringLiteral("> Eh you , don't click anywhere...");
 
 // The two-player result under the board.
@@ -38,7 +39,8 @@ inline const QString kDraw = QStringLiteral("Well , we have a deuce...");
 inline const QString kNamePrompt = QStringLiteral("Your name ....");
 
 // The sequence reveal before any game has been started.
-inline const QString kNothingToReveal = QStringLiteral("Hey you , Cheater ?" "?!!!");
+inline const QString kNothingToReveal = QStringLiteral("Hey you , Cheater ?"
+                                                       "?!!!");
 
 // Message boxes: text and title.
 inline const QString kAlreadyRunning = QStringLiteral("Tessala is already running un your computer .....");
@@ -54,8 +56,8 @@ inline const QString kScoreNotSavedTitle = QStringLiteral("Tessala");
 inline const QString kBoardTitle = QStringLiteral(" Tessala v1.0");
 inline const QString kVersion = QStringLiteral("Tessala v1.0");
 inline const QString kExitPageTitle = QStringLiteral("..o0O Tessala O0o..");
-inline const QString kExitPageText =
-    QStringLiteral("For more Infos about   RIVUZE  Vavovuvezuriz        Reach the following address :   ");
+inline const QString kExitPageText
+    = QStringLiteral("For more Infos about   RIVUZE  Vavovuvezuriz        Reach the following address :   ");
 inline const QString kMakerAddress = QStringLiteral("https://rvz.example/");
 inline const QString kQuitButton = QStringLiteral("Quitter");
 

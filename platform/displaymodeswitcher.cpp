@@ -3,10 +3,7 @@
 
 namespace platform {
 
-void DisplayModeSwitcher::rememberDesktop()
-{
-    desktop_ = display_.screenSize();
-}
+void DisplayModeSwitcher::rememberDesktop() { desktop_ = display_.screenSize(); }
 
 void DisplayModeSwitcher::switchToBoard() { display_.switchTo(boardSize_); }
 

@@ -10,7 +10,7 @@ namespace platform {
 class DisplayModeSwitcher {
 public:
     // boardSize: the size the display takes while the board shows.
-    DisplayModeSwitcher(Display& display, QSize boardSize) : display_(display), boardSize_(boardSize) {}
+    DisplayModeSwitcher(Display& display, QSize boardSize) : display_(display), boardSize_(boardSize) { }
 
     // Remembers the desktop's size, once, before the first switch.
     void rememberDesktop();

@@ -21,13 +21,13 @@ public:
     // While a game is under way the output stays ready, so a press sounds at once however long
     // the player thinks. Out of play it may be let go after a few seconds of silence and taken
     // again for the next sound.
-    virtual void setInPlay(bool) {}
+    virtual void setInPlay(bool) { }
 };
 
 // Silence: for a machine without any audio output.
 class NullSound final : public Sound {
 public:
-    void play(const QString&, bool) override {}
+    void play(const QString&, bool) override { }
 };
 
 // A modal message box with a warning icon and one OK button.
@@ -55,9 +55,9 @@ public:
 // A display that stays as it is: where the platform has no mode switching.
 class FixedDisplay final : public Display {
 public:
-    explicit FixedDisplay(QSize size = {800, 600}) : size_(size) {}
+    explicit FixedDisplay(QSize size = {800, 600}) : size_(size) { }
     QSize screenSize() override { return size_; }
-    void switchTo(QSize) override {}
+    void switchTo(QSize) override { }
 
 private:
     QSize size_;
@@ -99,7 +99,7 @@ struct Services {
     ProgramEnd& end;
     Display& display;
     Launcher& launcher;
-    QString folder;    // the folder that holds the program and its data files, no trailing separator
+    QString folder;  // the folder that holds the program and its data files, no trailing separator
     QString dataHome;  // the user's data folder ($XDG_DATA_HOME or ~/.local/share)
 
     QString dataFile(const QString& name) const { return folder + '/' + name; }

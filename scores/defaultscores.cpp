@@ -7,13 +7,14 @@
 
 #include <QByteArray>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -57,8 +58,7 @@ int main(int argc, char** argv)
     // mkstemp makes the file private; the table gets the mode any new file of the user gets.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const bool written =
-        writeAll(fd, scores::writeScoreFile(core::defaultTable())) && ::fchmod(fd, 0666 & ~mask) == 0;
+    const bool written = writeAll(fd, scores::writeScoreFile(core::defaultTable())) && ::fchmod(fd, 0666 & ~mask) == 0;
     const int writeErrno = errno;
     ::close(fd);
     const bool linked = written && (::link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST);

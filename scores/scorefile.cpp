@@ -10,10 +10,9 @@ namespace {
 // Windows-1252 at 0x80..0x9F. A zero marks the five undefined bytes, which map
 // to the C1 control of the same value instead.
 constexpr std::array<char16_t, 32> kHighTable = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 char encodeCodePoint(char32_t c)
@@ -115,7 +114,7 @@ std::optional<qint16> parseScore(const Field& field)
     return static_cast<qint16>(value);
 }
 
-} // namespace
+}  // namespace
 
 QString decodeCp1252(QByteArrayView bytes)
 {
@@ -184,4 +183,4 @@ QByteArray writeScoreFile(const core::HighScoreTable& table)
     return bytes;
 }
 
-} // namespace scores
+}  // namespace scores

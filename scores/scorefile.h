@@ -33,4 +33,4 @@ QByteArray writeScoreFile(const core::HighScoreTable& table);
 QString decodeCp1252(QByteArrayView bytes);
 QByteArray encodeCp1252(const QString& text);
 
-} // namespace scores
+}  // namespace scores

@@ -8,11 +8,12 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 
 namespace scores {
 
@@ -57,7 +58,7 @@ struct Resolved {
 Resolved resolve(const QString& path)
 {
     const QByteArray name = native(path);
-    struct stat st {};
+    struct stat st { };
     if (::lstat(name.constData(), &st) != 0)
         return {errno == ENOENT ? Resolved::Missing : Resolved::Refused, path};
     if (S_ISREG(st.st_mode))
@@ -71,14 +72,14 @@ Resolved resolve(const QString& path)
         return {Resolved::Refused, path};
     target.truncate(n);
     // A link cannot be changed, only replaced: the one read must still be the one checked.
-    struct stat again {};
+    struct stat again { };
     if (::lstat(name.constData(), &again) != 0 || again.st_ino != st.st_ino || again.st_dev != st.st_dev)
         return {Resolved::Refused, path};
 
     QString file = QFile::decodeName(target);
     if (QDir::isRelativePath(file))
         file = QFileInfo(path).path() + QLatin1Char('/') + file;
-    struct stat to {};
+    struct stat to { };
     if (::lstat(native(file).constData(), &to) != 0 || !S_ISREG(to.st_mode))
         return {Resolved::Refused, path};
     return {Resolved::File, file};
@@ -130,7 +131,7 @@ void keepIfDamaged(const QString& file)
     const int fd = ::open(native(file).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         const std::optional<QByteArray> bytes = core::readRegularFile(fd, ScoreStore::kMaxFileBytes);
         if (!bytes || !readScoreFile(*bytes))
@@ -139,7 +140,7 @@ void keepIfDamaged(const QString& file)
     ::close(fd);
 }
 
-} // namespace
+}  // namespace
 
 ScoreStore::ScoreStore(QString programFolder, QString dataHome)
 {
@@ -158,14 +159,11 @@ ScoreStore::ScoreStore(QString programFolder, QString dataHome)
 bool ScoreStore::isFirstRunForUser() const
 {
     // Anything at all under the name, a dangling link too, is a file that failed to load.
-    struct stat st {};
+    struct stat st { };
     return m_inDataHome && ::lstat(native(m_path).constData(), &st) != 0 && errno == ENOENT;
 }
 
-QString ScoreStore::path() const
-{
-    return m_path;
-}
+QString ScoreStore::path() const { return m_path; }
 
 std::optional<core::HighScoreTable> ScoreStore::load() const
 {
@@ -200,18 +198,19 @@ bool ScoreStore::replaceFile(const QString& file, const QByteArray& bytes)
     // One fixed name for the file being built: what a save cut off before its rename left
     // behind goes now. A name another user holds cannot be removed, and the open below refuses it.
     ::unlink(temp.constData());
-    struct stat old {};
+    struct stat old { };
     const bool replacing = ::lstat(native(file).constData(), &old) == 0 && S_ISREG(old.st_mode);
     // Until it has the old file's permissions, no one else may open it.
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666);
+    const int fd
+        = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666);
     if (fd < 0)
         return false;
     bool ok = !replacing || ::fchmod(fd, old.st_mode & 0777) == 0;
     if (ok) {
         QFile out;
         // Unbuffered, so that a short write shows in write()'s result.
-        ok = out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle) &&
-             writeBytes(out, bytes) && out.size() == bytes.size();
+        ok = out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+            && writeBytes(out, bytes) && out.size() == bytes.size();
     }
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
@@ -229,7 +228,7 @@ bool ScoreStore::rewriteInPlace(const QString& file, const QByteArray& bytes)
     const int fd = ::open(native(file).constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
@@ -256,9 +255,9 @@ bool ScoreStore::rewriteInPlace(const QString& file, const QByteArray& bytes)
         return false;
     }
     QFile out;
-    if (::lseek(fd, 0, SEEK_SET) != 0 ||
-        !out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle) ||
-        !writeBytes(out, bytes))
+    if (::lseek(fd, 0, SEEK_SET) != 0
+        || !out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+        || !writeBytes(out, bytes))
         return giveUp();
     out.close();
     // The length last: a shorter table leaves no tail of the old one.
@@ -277,17 +276,14 @@ bool ScoreStore::canCreateFilesIn(const QString& folder)
     return probe.open();
 }
 
-QString ScoreStore::choosePath(const QString& programFolder, const QString& dataHome,
-                               bool folderWritable, bool fileWritable)
+QString ScoreStore::choosePath(const QString& programFolder, const QString& dataHome, bool folderWritable,
+                               bool fileWritable)
 {
     if (folderWritable || fileWritable)
         return QDir(programFolder).filePath(kFileName);
     return QDir(dataHome).filePath(QStringLiteral("tessala/") + kFileName);
 }
 
-bool ScoreStore::writeBytes(QIODevice& out, const QByteArray& bytes)
-{
-    return out.write(bytes) == bytes.size();
-}
+bool ScoreStore::writeBytes(QIODevice& out, const QByteArray& bytes) { return out.write(bytes) == bytes.size(); }
 
-} // namespace scores
+}  // namespace scores

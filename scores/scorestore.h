@@ -61,8 +61,8 @@ public:
     static bool canCreateFilesIn(const QString& folder);
 
     // The rule behind path(), apart from the probing.
-    static QString choosePath(const QString& programFolder, const QString& dataHome,
-                              bool folderWritable, bool fileWritable);
+    static QString choosePath(const QString& programFolder, const QString& dataHome, bool folderWritable,
+                              bool fileWritable);
 
 protected:
     // Writes the bytes of a save from the start of the file being built (or of
@@ -78,4 +78,4 @@ private:
     bool m_inDataHome = false;
 };
 
-} // namespace scores
+}  // namespace scores

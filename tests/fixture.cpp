@@ -15,8 +15,7 @@
 
 namespace testing_support {
 
-Platform::Platform()
-    : services{clock, sound, random, messages, end, display, launcher, folder.path(), dataHome.path()}
+Platform::Platform() : services{clock, sound, random, messages, end, display, launcher, folder.path(), dataHome.path()}
 {
 }
 
@@ -32,7 +31,10 @@ void Platform::writeScoreFile(const QByteArray& bytes) const
     f.write(bytes);
 }
 
-void Platform::writeScoreFile(const core::HighScoreTable& table) const { writeScoreFile(scores::writeScoreFile(table)); }
+void Platform::writeScoreFile(const core::HighScoreTable& table) const
+{
+    writeScoreFile(scores::writeScoreFile(table));
+}
 
 void pressAt(QWidget& window, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods)
 {
@@ -94,7 +96,8 @@ void BoardTest::TearDown() { controller_.reset(); }
 void BoardTest::restart(std::unique_ptr<scores::ScoreStore> store)
 {
     controller_.reset();
-    controller_ = std::make_unique<app::BoardController>(p.services, p.displayMode, store ? std::move(store) : p.makeStore());
+    controller_
+        = std::make_unique<app::BoardController>(p.services, p.displayMode, store ? std::move(store) : p.makeStore());
     board().show();
 }
 
@@ -107,7 +110,10 @@ MenuSeen BoardTest::menuSeen()
     const bool scores = panelShown();
     return {board().menuItemEnabled(MenuItem::Start), board().menuItemEnabled(MenuItem::HighScores),
             board().menuItemEnabled(MenuItem::About), controller().attract().running(),
-            about && scores ? OpenPanel::Both : about ? OpenPanel::About : scores ? OpenPanel::HighScores : OpenPanel::None};
+            about && scores ? OpenPanel::Both
+                : about     ? OpenPanel::About
+                : scores    ? OpenPanel::HighScores
+                            : OpenPanel::None};
 }
 
 void BoardTest::press(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos)
@@ -134,7 +140,10 @@ void BoardTest::clickScoreBox(int player, Qt::MouseButton button)
 
 void BoardTest::pressPanelAt(QPoint panelPos, Qt::MouseButton button) { pressAt(panel(), panelPos, button); }
 
-QPoint BoardTest::inAboutPanel(QPoint panelPos) { return QPoint(layout::kAboutPanel.x, layout::kAboutPanel.y) + panelPos; }
+QPoint BoardTest::inAboutPanel(QPoint panelPos)
+{
+    return QPoint(layout::kAboutPanel.x, layout::kAboutPanel.y) + panelPos;
+}
 
 // The window system hands the keys to the active window, and the window gives them to the
 // widget that last took its focus there, shown or not. Activation is the window system's

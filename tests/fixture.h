@@ -4,10 +4,10 @@
 
 #include "app/application.h"
 #include "app/boardcontroller.h"
-#include "tests/game_fixture.h"
 #include "platform/displaymodeswitcher.h"
 #include "platform/services.h"
 #include "scores/scorestore.h"
+#include "tests/game_fixture.h"
 #include "ui/boardwindow.h"
 
 #include <QTemporaryDir>
@@ -32,7 +32,7 @@ struct PlayedSound {
 
 class RecordingSound final : public platform::Sound {
 public:
-    explicit RecordingSound(core::Clock& clock) : clock_(clock) {}
+    explicit RecordingSound(core::Clock& clock) : clock_(clock) { }
     void play(const QString& path, bool noDefault) override { played.push_back({path, noDefault, clock_.nowMs()}); }
     void setInPlay(bool on) override { inPlay = on; }
     std::vector<PlayedSound> played;
@@ -87,7 +87,7 @@ public:
 
 class RecordingDisplay final : public platform::Display {
 public:
-    explicit RecordingDisplay(QSize start = {1024, 768}) : size(start) {}
+    explicit RecordingDisplay(QSize start = {1024, 768}) : size(start) { }
     QSize screenSize() override { return size; }
     void switchTo(QSize s) override
     {
@@ -112,7 +112,7 @@ public:
 
 class FixedLock final : public platform::InstanceLock {
 public:
-    explicit FixedLock(bool held = false) : taken(held) {}
+    explicit FixedLock(bool held = false) : taken(held) { }
     bool previousInstance() override
     {
         ++asked;

@@ -1,7 +1,6 @@
 // libFuzzer target: the score file reader on arbitrary bytes, and that what it reads is written back faithfully.
-#include "scores/scorefile.h"
-
 #include "core/highscoretable.h"
+#include "scores/scorefile.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -79,7 +79,9 @@ TEST_F(About, TheOtherControlsKeepWorkingWhileItIsOpen)
     pressBoardAt({3, 3}, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(board().revealShown());
     clickStatusLine();
-    EXPECT_EQ(status(), "> So what , you like my text ?" "?!...");
+    EXPECT_EQ(status(),
+              "> So what , you like my text ?"
+              "?!...");
     clickScoreBox(2);
     EXPECT_EQ(status(), "> Eh you , don't click anywhere...");
     EXPECT_TRUE(panelOpen()) << "no press falls through to the board";
@@ -96,11 +98,31 @@ TEST_F(About, EveryWayOfClosingResumesTheAnimationWithTheNextBall)
     };
     const std::vector<Case> cases{
         {"the question mark again", [&] { clickQuestionMark(); }, false},
-        {"a click on the picture", [&] { pressBoardAt(inAboutPanel({8, 370})); }, false},
-        {"a click on the picture's logo corner", [&] { pressBoardAt(inAboutPanel({10, 10})); }, false},
-        {"a click on the title", [&] { pressBoardAt(inAboutPanel({140, 40})); }, false},
-        {"a click on the credits", [&] { pressBoardAt(inAboutPanel({120, 200})); }, false},
-        {"a right click on the credits", [&] { pressBoardAt(inAboutPanel({120, 200}), Qt::RightButton); }, false},
+        {"a click on the picture",
+         [&] {
+             pressBoardAt(inAboutPanel({8, 370}));
+         },
+         false},
+        {"a click on the picture's logo corner",
+         [&] {
+             pressBoardAt(inAboutPanel({10, 10}));
+         },
+         false},
+        {"a click on the title",
+         [&] {
+             pressBoardAt(inAboutPanel({140, 40}));
+         },
+         false},
+        {"a click on the credits",
+         [&] {
+             pressBoardAt(inAboutPanel({120, 200}));
+         },
+         false},
+        {"a right click on the credits",
+         [&] {
+             pressBoardAt(inAboutPanel({120, 200}), Qt::RightButton);
+         },
+         false},
         {"a press on the bare board", [&] { pressBareBoard(); }, true},
         {"a right press on the bare board", [&] { pressBareBoard(Qt::RightButton); }, true},
         {"a middle press on the bare board", [&] { pressBareBoard(Qt::MiddleButton); }, true},
@@ -221,16 +243,16 @@ TEST_F(About, TheCreditsAreInPlaceFromTheLoad)
 
     // The keys' line names every key of the board.
     for (const char* key : {"1 2 3 4", "keypad 7 9 3 1", "Space", "Tab", "H", "F1", "Esc", "Ctrl+Q"})
-        EXPECT_TRUE(lines[17].contains(QString::fromLatin1(key) + QChar(u' ')) ||
-                    lines[17].contains(QString::fromLatin1(key) + QChar(0x00A0)))
+        EXPECT_TRUE(lines[17].contains(QString::fromLatin1(key) + QChar(u' '))
+                    || lines[17].contains(QString::fromLatin1(key) + QChar(0x00A0)))
             << key;
 
     // All of it fits the label, wrapped at its width the way the label wraps it.
     const auto* label = panel->findChild<QLabel*>("credits");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->size(), QSize(209, 273));
-    const QRect need = QFontMetrics(label->font()).boundingRect(label->contentsRect(),
-                                                                 int(label->alignment()) | Qt::TextWordWrap, text);
+    const QRect need = QFontMetrics(label->font())
+                           .boundingRect(label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap, text);
     EXPECT_LE(need.width(), 209);
     EXPECT_LE(need.height(), 273);
 }

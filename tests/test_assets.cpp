@@ -16,20 +16,11 @@
 
 namespace {
 
-QImage art(const char* name)
-{
-    return QImage(QStringLiteral(":/art/%1.png").arg(QLatin1String(name)));
-}
+QImage art(const char* name) { return QImage(QStringLiteral(":/art/%1.png").arg(QLatin1String(name))); }
 
-QImage rgb32(const char* name)
-{
-    return art(name).convertToFormat(QImage::Format_RGB32);
-}
+QImage rgb32(const char* name) { return art(name).convertToFormat(QImage::Format_RGB32); }
 
-QImage boardAt(const layout::Rect& r)
-{
-    return rgb32("board").copy(r.x, r.y, r.w, r.h);
-}
+QImage boardAt(const layout::Rect& r) { return rgb32("board").copy(r.x, r.y, r.w, r.h); }
 
 double meanLuma(const QImage& img)
 {
@@ -50,18 +41,36 @@ TEST(Art, EveryPictureLoadsAtItsSize)
     using namespace layout;
     const Size sizes[] = {
         {"board", kBoardWidth, kBoardHeight},
-        {"ball1", kBall[0].w, kBall[0].h}, {"ball2", kBall[1].w, kBall[1].h},
-        {"ball3", kBall[2].w, kBall[2].h}, {"ball4", kBall[3].w, kBall[3].h},
-        {"ball1mask", kBall[0].w, kBall[0].h}, {"ball2mask", kBall[1].w, kBall[1].h},
-        {"ball3mask", kBall[2].w, kBall[2].h}, {"ball4mask", kBall[3].w, kBall[3].h},
-        {"reflection1", kReflection[0].w, kReflection[0].h}, {"reflection2", kReflection[1].w, kReflection[1].h},
-        {"reflection3", kReflection[2].w, kReflection[2].h}, {"reflection4", kReflection[3].w, kReflection[3].h},
-        {"start-lit", 90, 26}, {"highscores-lit", 89, 28}, {"exit-lit", 88, 28}, {"about-lit", 39, 39}, {"minimise-lit", 25, 26},
-        {"oneplayer", 90, 27}, {"oneplayer-lit", 90, 27}, {"twoplayers", 90, 27}, {"twoplayers-lit", 90, 27},
-        {"icon", kIconWidth, kIconHeight}, {"icon48", 48, 48}, {"icon64", 64, 64}, {"icon128", 128, 128},
+        {"ball1", kBall[0].w, kBall[0].h},
+        {"ball2", kBall[1].w, kBall[1].h},
+        {"ball3", kBall[2].w, kBall[2].h},
+        {"ball4", kBall[3].w, kBall[3].h},
+        {"ball1mask", kBall[0].w, kBall[0].h},
+        {"ball2mask", kBall[1].w, kBall[1].h},
+        {"ball3mask", kBall[2].w, kBall[2].h},
+        {"ball4mask", kBall[3].w, kBall[3].h},
+        {"reflection1", kReflection[0].w, kReflection[0].h},
+        {"reflection2", kReflection[1].w, kReflection[1].h},
+        {"reflection3", kReflection[2].w, kReflection[2].h},
+        {"reflection4", kReflection[3].w, kReflection[3].h},
+        {"start-lit", 90, 26},
+        {"highscores-lit", 89, 28},
+        {"exit-lit", 88, 28},
+        {"about-lit", 39, 39},
+        {"minimise-lit", 25, 26},
+        {"oneplayer", 90, 27},
+        {"oneplayer-lit", 90, 27},
+        {"twoplayers", 90, 27},
+        {"twoplayers-lit", 90, 27},
+        {"icon", kIconWidth, kIconHeight},
+        {"icon48", 48, 48},
+        {"icon64", 64, 64},
+        {"icon128", 128, 128},
         {"icon256", 256, 256},
-        {"aboutpanel", kAboutPanel.w, kAboutPanel.h}, {"highscorepanel", kHighScorePictureWidth, kHighScorePictureHeight},
-        {"splash", kSplash.w, kSplash.h}, {"exitpage", kExitPageWidth, kExitPageHeight},
+        {"aboutpanel", kAboutPanel.w, kAboutPanel.h},
+        {"highscorepanel", kHighScorePictureWidth, kHighScorePictureHeight},
+        {"splash", kSplash.w, kSplash.h},
+        {"exitpage", kExitPageWidth, kExitPageHeight},
         {"linkcursor", kCursorSize, kCursorSize},
     };
     for (const Size& s : sizes) {
@@ -147,10 +156,11 @@ double meanDifference(const QImage& a, const QImage& b)
 // so), drawn finer rather than stretched.
 TEST(Art, EveryPictureIsDrawnAgainAtDensitiesTwoAndThree)
 {
-    const char* names[] = {"board", "ball1", "ball2", "ball3", "ball4", "ball1mask", "reflection1", "reflection4",
-                           "start-lit", "highscores-lit", "exit-lit", "about-lit", "minimise-lit", "oneplayer",
-                           "oneplayer-lit", "twoplayers", "twoplayers-lit", "icon", "aboutpanel", "highscorepanel",
-                           "splash", "exitpage", "linkcursor"};
+    const char* names[]
+        = {"board",        "ball1",          "ball2",         "ball3",          "ball4",          "ball1mask",
+           "reflection1",  "reflection4",    "start-lit",     "highscores-lit", "exit-lit",       "about-lit",
+           "minimise-lit", "oneplayer",      "oneplayer-lit", "twoplayers",     "twoplayers-lit", "icon",
+           "aboutpanel",   "highscorepanel", "splash",        "exitpage",       "linkcursor"};
     for (const char* name : names) {
         const QImage one = art(name).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(one.isNull()) << name;
@@ -200,9 +210,9 @@ TEST(Art, LitImagesAreBrighterCopiesOfTheirButtons)
         const char* name;
         layout::Rect at;
     };
-    const Lit lits[] = {{"start-lit", layout::kStartLit},     {"highscores-lit", layout::kHighScoresLit},
-                        {"exit-lit", layout::kExitLit},     {"about-lit", layout::kAboutLit},
-                        {"minimise-lit", layout::kMinimiseLit},       {"twoplayers-lit", layout::kModeButton}};
+    const Lit lits[] = {{"start-lit", layout::kStartLit},       {"highscores-lit", layout::kHighScoresLit},
+                        {"exit-lit", layout::kExitLit},         {"about-lit", layout::kAboutLit},
+                        {"minimise-lit", layout::kMinimiseLit}, {"twoplayers-lit", layout::kModeButton}};
     for (const Lit& l : lits) {
         const QImage lit = rgb32(l.name);
         const QImage board = boardAt(l.at);
@@ -257,8 +267,8 @@ bool readWav(const QString& path, Wav& wav)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray d = file.readAll();
-    if (d.size() < 44 || d.mid(0, 4) != "RIFF" || d.mid(8, 4) != "WAVE" || d.mid(12, 4) != "fmt " ||
-        d.mid(36, 4) != "data")
+    if (d.size() < 44 || d.mid(0, 4) != "RIFF" || d.mid(8, 4) != "WAVE" || d.mid(12, 4) != "fmt "
+        || d.mid(36, 4) != "data")
         return false;
     auto u32 = [&d](int at) { return qFromLittleEndian<quint32>(d.constData() + at); };
     auto u16 = [&d](int at) { return qFromLittleEndian<quint16>(d.constData() + at); };
@@ -289,8 +299,11 @@ TEST(Sounds, AreValidPcmWavesAtAnEvenLevel)
         const char* file;
         double minSec, maxSec;
     };
-    const Expect files[] = {{"1.dat", 0.35, 0.45}, {"2.dat", 0.35, 0.45}, {"3.dat", 0.35, 0.45},
-                            {"4.dat", 0.35, 0.45}, {"ZedaviRodiz1.dat", 1.2, 1.8}};
+    const Expect files[] = {{"1.dat", 0.35, 0.45},
+                            {"2.dat", 0.35, 0.45},
+                            {"3.dat", 0.35, 0.45},
+                            {"4.dat", 0.35, 0.45},
+                            {"ZedaviRodiz1.dat", 1.2, 1.8}};
     std::vector<int> pitch;
     for (const Expect& e : files) {
         SCOPED_TRACE(e.file);

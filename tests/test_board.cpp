@@ -18,9 +18,10 @@
 #include <QTest>
 #include <QWindow>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using testing_support::BoardTest;
 using testing_support::MenuSeen;
@@ -213,7 +214,9 @@ TEST_F(Board, ANameIsTypedIntoTheNameBoxAndShowsInThePanel)
 
 TEST_F(Board, TwoPlayersTakeTurnsShowTheirScoresAndTheBlinkingResult)
 {
-    play(2, "r" "r");  // player 1 repeats round one, player 2 presses the first ball of round two
+    play(2,
+         "r"
+         "r");  // player 1 repeats round one, player 2 presses the first ball of round two
     EXPECT_EQ(board().scoreText(1), "10");
     EXPECT_EQ(board().scoreText(2), "10");
     advance(core::MemoryGame::kReleaseMs);
@@ -308,18 +311,25 @@ TEST_P(BoardMenu, AfterTheEvent)
 
 const Row kRows[] = {
     // The minimise button hides the high-score panel and takes none of the steps of its closing.
-    {"minimise_with_the_high_score_panel_open", [](BoardMenu& t) { t.pressItem(MenuItem::HighScores); },
-     [](BoardMenu& t) { t.pressItem(MenuItem::Minimise); }, {false, true, false, false}},
-    {"minimise_with_the_about_panel_open", [](BoardMenu& t) { t.pressItem(MenuItem::About); },
-     [](BoardMenu& t) { t.pressItem(MenuItem::Minimise); }, {false, false, true, false, OpenPanel::About}},
+    {"minimise_with_the_high_score_panel_open",
+     [](BoardMenu& t) { t.pressItem(MenuItem::HighScores); },
+     [](BoardMenu& t) { t.pressItem(MenuItem::Minimise); },
+     {false, true, false, false}},
+    {"minimise_with_the_about_panel_open",
+     [](BoardMenu& t) { t.pressItem(MenuItem::About); },
+     [](BoardMenu& t) { t.pressItem(MenuItem::Minimise); },
+     {false, false, true, false, OpenPanel::About}},
     {"board_press_with_no_panel_during_a_game",
      [](BoardMenu& t) {
          t.play(1, "");
          t.untilPressable();
      },
-     [](BoardMenu& t) { t.pressBareBoard(); }, {true, false, false, false}},
-    {"name_entered_and_stored_one_player", [](BoardMenu& t) { t.play(1, "rrrw"); },
-     [](BoardMenu& t) { t.key(Qt::Key_Return); }, {true, true, true, true, OpenPanel::HighScores}},
+     [](BoardMenu& t) { t.pressBareBoard(); },
+     {true, false, false, false}},
+    {"name_entered_and_stored_one_player",
+     [](BoardMenu& t) { t.play(1, "rrrw"); },
+     [](BoardMenu& t) { t.key(Qt::Key_Return); },
+     {true, true, true, true, OpenPanel::HighScores}},
     // Both players on the table: the first name is stored, the second ends the entry and the
     // panel shows over a menu that stays usable.
     {"name_entry_ends_and_shows_the_panel_two_players",
@@ -327,7 +337,8 @@ const Row kRows[] = {
          t.play(2, "rrrrrrrrrrw");  // player 1 40 points, player 2 60
          t.key(Qt::Key_Return);
      },
-     [](BoardMenu& t) { t.key(Qt::Key_Return); }, {true, true, true, true, OpenPanel::HighScores}},
+     [](BoardMenu& t) { t.key(Qt::Key_Return); },
+     {true, true, true, true, OpenPanel::HighScores}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, BoardMenu, ::testing::ValuesIn(kRows),
@@ -539,8 +550,8 @@ TEST_F(Board, AnAttractStepRepaintsOnlyTheTwoBallsItChanges)
     PaintProbe probe;
     board().installEventFilter(&probe);
     auto area = [](int n) {
-        return QRegion(ui::toQRect(layout::kBall[std::size_t(n - 1)])) +
-               QRegion(ui::toQRect(layout::kReflection[std::size_t(n - 1)]));
+        return QRegion(ui::toQRect(layout::kBall[std::size_t(n - 1)]))
+            + QRegion(ui::toQRect(layout::kReflection[std::size_t(n - 1)]));
     };
     for (int step = 1; step <= 40; ++step) {  // through the fastest pace
         probe.painted = {};

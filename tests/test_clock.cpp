@@ -72,8 +72,14 @@ TEST(VirtualTimer, TicksDueTogetherRunInTheOrderTheirCountsStarted)
     auto a = clock.makeTimer(100);
     auto b = clock.makeTimer(50);
     std::vector<char> order;
-    a->onTick([&] { order.push_back('a'); a->setEnabled(false); });
-    b->onTick([&] { order.push_back('b'); b->setEnabled(false); });
+    a->onTick([&] {
+        order.push_back('a');
+        a->setEnabled(false);
+    });
+    b->onTick([&] {
+        order.push_back('b');
+        b->setEnabled(false);
+    });
     a->setEnabled(true);
     clock.advance(50);
     b->setEnabled(true);  // due at 100 too, but started later

@@ -8,11 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -98,11 +99,8 @@ TEST(DisplayProblem, AWaylandSocketThatNoCompositorServesIsNoDisplay)
 
     const QString noDisplay = "no display: DISPLAY is not set. Start Tessala from a graphical desktop session.";
     const std::pair<QString, QString> cases[] = {
-        {"wayland-stale", noDisplay},
-        {runtime.filePath("wayland-stale"), noDisplay},
-        {"wayland-never-made", noDisplay},
-        {"wayland-live", QString()},
-        {runtime.filePath("wayland-live"), QString()},
+        {"wayland-stale", noDisplay}, {runtime.filePath("wayland-stale"), noDisplay}, {"wayland-never-made", noDisplay},
+        {"wayland-live", QString()},  {runtime.filePath("wayland-live"), QString()},
     };
     for (const auto& [wayland, problem] : cases) {
         const ScopedVariable waylandDisplay("WAYLAND_DISPLAY", QFile::encodeName(wayland));

@@ -1,10 +1,9 @@
 // The display mode: the board's load, Resize and minimise button on a recording display; the guard
 // that brings the desktop back; the mode timings; and XRandR itself on a private Xvfb when there is one.
-#include "tests/fixture.h"
-
 #include "platform/linux/displayguard.h"
 #include "platform/linux/platformdisplay.h"
 #include "platform/linux/xrandrdisplay.h"
+#include "tests/fixture.h"
 #include "ui/highscorepanel.h"
 #include "ui/layout.h"
 
@@ -17,11 +16,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 // Failures show layouts and presentations by what they are.
 namespace platform {
@@ -156,7 +156,7 @@ struct DisplayLog {
 
 class LoggedDisplay final : public platform::GuardedDisplay {
 public:
-    explicit LoggedDisplay(DisplayLog& log) : log_(log) {}
+    explicit LoggedDisplay(DisplayLog& log) : log_(log) { }
     QSize screenSize() override { return log_.size; }
     void switchTo(QSize s) override
     {
@@ -175,8 +175,8 @@ private:
     DisplayLog& log_;
 };
 
-std::unique_ptr<platform::DisplayGuard> guardOn(DisplayLog& log, const QString& watcher = {},
-                                             platform::DisplayGuard::Ender ender = [](int) {})
+std::unique_ptr<platform::DisplayGuard> guardOn(
+    DisplayLog& log, const QString& watcher = {}, platform::DisplayGuard::Ender ender = [](int) {})
 {
     return std::make_unique<platform::DisplayGuard>(std::make_unique<LoggedDisplay>(log), watcher, std::move(ender));
 }
@@ -380,16 +380,16 @@ TEST(WatcherNotes, OnlyALastWholeSwitchedWordWithADesktopWrittenDownAsksForARest
         std::optional<std::string> putBack;
     } cases[] = {
         {"", std::nullopt},
-        {"desktop A\n", std::nullopt},                   // ready, never switched
-        {"desktop A\nswitched\n", "A"},                  // died while switched
+        {"desktop A\n", std::nullopt},  // ready, never switched
+        {"desktop A\nswitched\n", "A"},  // died while switched
         {"desktop A\nswitched\nrestored\n", std::nullopt},
-        {"switched\n", std::nullopt},                    // nothing written down to put back
+        {"switched\n", std::nullopt},  // nothing written down to put back
         {"desktop A\nswitched\nrestored\ndesktop B\nswitched\n", "B"},
-        {"desktop A\nswitched\nrestor", "A"},            // a word cut off by the end is no word
+        {"desktop A\nswitched\nrestor", "A"},  // a word cut off by the end is no word
         {"desktop A\nswitched\nrestoredx\n", "A"},
         {"desktop A\nswitc", std::nullopt},
-        {"desktop A\nswitched\ndesktop B", "A"},         // nor is a desktop cut off
-        {"desktop A\n" + huge + "switched\n", "A"},      // a line beyond any desktop's is skipped
+        {"desktop A\nswitched\ndesktop B", "A"},  // nor is a desktop cut off
+        {"desktop A\n" + huge + "switched\n", "A"},  // a line beyond any desktop's is skipped
     };
     for (const auto& c : cases) {
         platform::WatcherNotes whole, byByte;
@@ -416,8 +416,8 @@ TEST(DisplayLayoutText, ReadsBackWhatItWroteAndNothingElse)
 
     const char* bad[] = {
         "",
-        "screen 1024 768 260 195",                          // no primary
-        "screen 0 768 260 195 primary 0",                   // no size
+        "screen 1024 768 260 195",  // no primary
+        "screen 0 768 260 195 primary 0",  // no size
         "screen 1024 768 260 195 primary 0 crtc 63 94 0 0 1 2 78",  // an output short
         "screen 1024 768 260 195 primary 0 crtc 63 94 0 0 1 1 78 extra",
         "screen 1024 768 260 195 primary 0 crtc 63 94 0 0 1 99999 78",
@@ -759,8 +759,8 @@ TEST_F(RandrOnXvfb, AMonitorThatListsTheBoardSizeIsSwitchedWithoutATrial)
     };
     if (!xrandr({QStringLiteral("--newmode"), QStringLiteral("800x600"), QStringLiteral("40"), QStringLiteral("800"),
                  QStringLiteral("840"), QStringLiteral("968"), QStringLiteral("1056"), QStringLiteral("600"),
-                 QStringLiteral("601"), QStringLiteral("605"), QStringLiteral("628")}) ||
-        !xrandr({QStringLiteral("--addmode"), QStringLiteral("screen"), QStringLiteral("800x600")}))
+                 QStringLiteral("601"), QStringLiteral("605"), QStringLiteral("628")})
+        || !xrandr({QStringLiteral("--addmode"), QStringLiteral("screen"), QStringLiteral("800x600")}))
         GTEST_SKIP() << "xrandr could not give the monitor an 800x600 mode";
     const platform::DisplayLayout desktop = screen_->layout();
     RandrEvents events(displayName());

@@ -287,8 +287,8 @@ TEST_F(Page, QuitterClosesThePageAndEnds)
 // The keys reach the page through its window, as the keyboard sends them.
 TEST_F(Page, ThePageTakesTheKeyboardAndItsButtonAnswersEnterSpaceAndEscape)
 {
-    const std::pair<Qt::Key, const char*> keys[] = {
-        {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"}, {Qt::Key_Space, "Space"}, {Qt::Key_Escape, "Escape"}};
+    const std::pair<Qt::Key, const char*> keys[]
+        = {{Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"}, {Qt::Key_Space, "Space"}, {Qt::Key_Escape, "Escape"}};
     for (const auto& [key, name] : keys) {
         SCOPED_TRACE(name);
         startToBoard();

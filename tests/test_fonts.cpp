@@ -70,7 +70,7 @@ void expectAllFit(QWidget& window, const char* where)
     EXPECT_GT(checked, 0) << where << ": no text was looked at";
 }
 
-class FontsOnBoard : public testing_support::BoardTest {};
+class FontsOnBoard : public testing_support::BoardTest { };
 
 TEST_F(FontsOnBoard, LoadTextsFitTheirPlaces)
 {
@@ -89,11 +89,11 @@ TEST_F(FontsOnBoard, EveryMessageAndResultFitsItsLine)
     const QLabel* statusLine = board().findChild<QLabel*>(QStringLiteral("statusLine"));
     ASSERT_NE(statusLine, nullptr);
     // The status line's messages, longest ones included.
-    for (const QString& m : {texts::kWaitingAfterPress, texts::kWaitingAfterMenu, texts::kWaitingAfterEntry,
-                             texts::kThrowing, texts::kPlayer1Turn, texts::kPlayer2Turn, texts::kTwoPlayerMode,
-                             texts::kOnePlayerMode, texts::kShowingHighScores, texts::kStatusLineClicked,
-                             texts::kScoreBoxClicked, texts::kPlayer1EnterName, texts::kPlayer2EnterName,
-                             texts::kMissed}) {
+    for (const QString& m :
+         {texts::kWaitingAfterPress, texts::kWaitingAfterMenu, texts::kWaitingAfterEntry, texts::kThrowing,
+          texts::kPlayer1Turn, texts::kPlayer2Turn, texts::kTwoPlayerMode, texts::kOnePlayerMode,
+          texts::kShowingHighScores, texts::kStatusLineClicked, texts::kScoreBoxClicked, texts::kPlayer1EnterName,
+          texts::kPlayer2EnterName, texts::kMissed}) {
         board().showStatus(m);
         ASSERT_EQ(statusLine->text(), m);
         EXPECT_EQ(overflow(statusLine), QString());

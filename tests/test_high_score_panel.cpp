@@ -20,7 +20,8 @@ namespace {
 const QPoint kPanelBackground{8, 370};  // inside the panel, left of every label
 const QPoint kName{30, 64 + 32 * 3 + 8};
 const QPoint kScore{200, 64 + 32 * 7 + 8};
-const QString kStatusLineClicked = QStringLiteral("> So what , you like my text ?" "?!...");
+const QString kStatusLineClicked = QStringLiteral("> So what , you like my text ?"
+                                                  "?!...");
 
 const MenuSeen kReleased{true, true, true, true};
 const MenuSeen kOpenedFromMenu{false, true, false, false, OpenPanel::HighScores};
@@ -120,12 +121,14 @@ TEST_F(ScorePanel, FirstUseWithoutAFileWarnsOnceAndShowsTheDefaults)
         {"a click on score box 1", [&] { clickScoreBox(1); }, false},
         {"a click on score box 2", [&] { clickScoreBox(2); }, false},
         {"HI-SCORE", [&] { pressHiscore(); }, true},
-        {"a game end", [&] {
+        {"a game end",
+         [&] {
              p.random.pushBalls({1});
              startGame();
              untilPressable();
              pressBall(2);
-         }, false},
+         },
+         false},
     };
     const core::HighScoreTable& defaults = core::defaultTable();
     for (const Case& c : cases) {
@@ -211,9 +214,18 @@ TEST_F(ScorePanel, EveryWayOfClosingItLeavesItsOwnStatusAndMenu)
     const std::vector<Case> cases{
         {"HI-SCORE again", [&] { pressHiscore(); }, "> Waiting....", kReleased},
         {"a press on the panel", [&] { pressPanelAt(kPanelBackground); }, "> Waiting ....", kReleased},
-        {"a right press on the panel", [&] { pressPanelAt(kPanelBackground, Qt::RightButton); }, "> Waiting ....", kReleased},
-        {"a press on the panel's title", [&] { pressPanelAt({128, 20}); }, "> Waiting ....", kReleased},
-        {"a press on the face row below the picture", [&] { pressPanelAt({128, 384}); }, "> Waiting ....", kReleased},
+        {"a right press on the panel", [&] { pressPanelAt(kPanelBackground, Qt::RightButton); }, "> Waiting ....",
+         kReleased},
+        {"a press on the panel's title",
+         [&] {
+             pressPanelAt({128, 20});
+         },
+         "> Waiting ....", kReleased},
+        {"a press on the face row below the picture",
+         [&] {
+             pressPanelAt({128, 384});
+         },
+         "> Waiting ....", kReleased},
         {"a click on a name", [&] { pressPanelAt(kName); }, "> Waiting ....", kReleased},
         {"a click on a score", [&] { pressPanelAt(kScore); }, "> Waiting ....", kReleased},
         {"a press on the bare board", [&] { pressBareBoard(); }, "> Waiting ....", kReleased},

@@ -8,10 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <memory>
 #include <vector>
 
 namespace {
@@ -117,7 +118,7 @@ TEST_F(LockFolders, TheRuntimeFolderWhenItIsTheUsersOwnOtherwiseAPrivateFolderIn
             EXPECT_TRUE(second.previousInstance()) << "the first copy is alive";
         }
         if (c.expectedFolder == own()) {
-            struct stat st {};
+            struct stat st { };
             ASSERT_EQ(::lstat(QFile::encodeName(own()).constData(), &st), 0);
             EXPECT_TRUE(S_ISDIR(st.st_mode));
             EXPECT_EQ(st.st_mode & 07777, 0700u);

@@ -11,7 +11,8 @@ using testing_support::BoardTest;
 namespace {
 
 const Qt::KeyboardModifiers kReveal = Qt::ControlModifier | Qt::ShiftModifier;
-const QString kNoGameYet = QStringLiteral("Hey you , Cheater ?" "?!!!");
+const QString kNoGameYet = QStringLiteral("Hey you , Cheater ?"
+                                          "?!!!");
 
 class Reveal : public BoardTest {
 protected:
@@ -91,11 +92,8 @@ TEST_F(Reveal, OnlyTheExactCombinationRevealsWhileHidden)
 TEST_F(Reveal, AnyPressHidesTheLine)
 {
     const std::vector<std::pair<Qt::MouseButton, Qt::KeyboardModifiers>> presses{
-        {Qt::LeftButton, Qt::NoModifier},
-        {Qt::RightButton, Qt::NoModifier},
-        {Qt::MiddleButton, Qt::NoModifier},
-        {Qt::LeftButton, kReveal},
-        {Qt::LeftButton, Qt::AltModifier},
+        {Qt::LeftButton, Qt::NoModifier}, {Qt::RightButton, Qt::NoModifier}, {Qt::MiddleButton, Qt::NoModifier},
+        {Qt::LeftButton, kReveal},        {Qt::LeftButton, Qt::AltModifier},
     };
     for (const auto& [button, mods] : presses) {
         pressHotSpot(kReveal);

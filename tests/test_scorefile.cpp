@@ -1,7 +1,6 @@
 // The score file reader and writer, the Windows-1252 mapping and the ranking.
-#include "scores/scorefile.h"
-
 #include "core/highscoretable.h"
+#include "scores/scorefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-
 #include <string>
 #include <vector>
 
@@ -57,7 +55,7 @@ HighScoreTable allA50()
     return table;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ScoreFileDefaults, RanksAndNoticeFitTheFormat)
 {
@@ -76,17 +74,16 @@ TEST(ScoreFileDefaults, RanksAndNoticeFitTheFormat)
 
 TEST(ScoreFileWriter, DefaultTableIsByteExact)
 {
-    const QByteArray expected =
-        "\"Rivuze vavovuvezuriz\",200\r\n"
-        "\"presents\",180\r\n"
-        "\"Tessala\",160\r\n"
-        "\"\",140\r\n"
-        "\"\",120\r\n"
-        "\"Have fun !\",100\r\n"
-        "\"\",80\r\n"
-        "\"\",60\r\n"
-        "\"(c) 2026 Rivuze\",40\r\n"
-        "\"Rivuze vavovuvezuriz\",20\r\n";
+    const QByteArray expected = "\"Rivuze vavovuvezuriz\",200\r\n"
+                                "\"presents\",180\r\n"
+                                "\"Tessala\",160\r\n"
+                                "\"\",140\r\n"
+                                "\"\",120\r\n"
+                                "\"Have fun !\",100\r\n"
+                                "\"\",80\r\n"
+                                "\"\",60\r\n"
+                                "\"(c) 2026 Rivuze\",40\r\n"
+                                "\"Rivuze vavovuvezuriz\",20\r\n";
     EXPECT_EQ(writeScoreFile(defaultTable()), expected);
 }
 
@@ -330,8 +327,7 @@ TEST(Ranking, TenEqualRowsFromAFile)
     EXPECT_EQ(after[0], (HighScoreRow{QStringLiteral("new"), 50}));
     for (std::size_t i = 1; i < kHighScoreRows; ++i)
         EXPECT_EQ(after[i], (HighScoreRow{QStringLiteral("A"), 50})) << i;
-    EXPECT_EQ(writeScoreFile(after),
-              "\"new\",50\r\n" + QByteArray("\"A\",50\r\n").repeated(kHighScoreRows - 1));
+    EXPECT_EQ(writeScoreFile(after), "\"new\",50\r\n" + QByteArray("\"A\",50\r\n").repeated(kHighScoreRows - 1));
 }
 
 TEST(StorableName, QuotesBecomeApostrophes)

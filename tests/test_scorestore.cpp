@@ -8,11 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstddef>
-#include <functional>
-#include <optional>
-#include <type_traits>
 #include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -23,6 +18,12 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 using namespace scores;
@@ -160,12 +161,12 @@ protected:
             ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
     }
     // Runs body as the player, on a store built there; 99 when the store would not write in place.
-    template <class Store = ScoreStore>
-    int asPlayer(const std::type_identity_t<std::function<int(Store&)>>& body)
+    template <class Store = ScoreStore> int asPlayer(const std::type_identity_t<std::function<int(Store&)>>& body)
     {
         return inChild([&] {
-            if (asRoot && (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
-                           ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0))
+            if (asRoot
+                && (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0
+                    || ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0))
                 return 98;
             Store store(program(), dataHome());
             if (store.path() != file() || ScoreStore::canCreateFilesIn(program()))
@@ -177,7 +178,7 @@ protected:
     bool asRoot = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ScoreStoreTest, WritableProgramFolderKeepsTheFileBesideTheProgram)
 {
@@ -188,8 +189,8 @@ TEST_F(ScoreStoreTest, WritableProgramFolderKeepsTheFileBesideTheProgram)
 
 TEST_F(ScoreStoreTest, UnwritableProgramFolderUsesTheDataHome)
 {
-    for (const QString& folder : {unwritableFolder(), root.filePath(QStringLiteral("plainfile")),
-                                  root.filePath(QStringLiteral("missing"))}) {
+    for (const QString& folder :
+         {unwritableFolder(), root.filePath(QStringLiteral("plainfile")), root.filePath(QStringLiteral("missing"))}) {
         SCOPED_TRACE(folder.toStdString());
         const ScoreStore store(folder, dataHome());
         EXPECT_EQ(store.path(), dataHome() + QStringLiteral("/tessala/score.dat"));
@@ -428,13 +429,12 @@ TEST_F(ScoreStoreTest, AFileThatDoesNotLoadIsKeptBesideItBeforeTheSaveReplacesIt
     // own, and the earlier copy stays as it was. So does a file far over the bound.
     ASSERT_TRUE(store.save(core::defaultTable()));
     const QByteArray huge(3 * ScoreStore::kMaxFileBytes + 5, '\0');
-    for (const QByteArray& damaged : {QByteArray("\"x\",99999\r\n"), huge})
-    {
+    for (const QByteArray& damaged : {QByteArray("\"x\",99999\r\n"), huge}) {
         writeFile(store.path(), damaged);
         ASSERT_TRUE(store.save(someTable()));
     }
-    EXPECT_EQ(entriesOf(program()), (QStringList{"score.dat", "score.dat.damaged", "score.dat.damaged-2",
-                                                  "score.dat.damaged-3"}));
+    EXPECT_EQ(entriesOf(program()),
+              (QStringList{"score.dat", "score.dat.damaged", "score.dat.damaged-2", "score.dat.damaged-3"}));
     EXPECT_EQ(readAll(kept), kNineRows);
     EXPECT_EQ(readAll(kept + QStringLiteral("-2")), QByteArray("\"x\",99999\r\n"));
     EXPECT_EQ(readAll(kept + QStringLiteral("-3")), huge);
@@ -483,9 +483,8 @@ TEST_F(InPlaceTest, AFailedSaveInPlaceLeavesTheOldBytes)
 
     // The write fails halfway.
     place(old);
-    EXPECT_EQ(asPlayer<testing_support::HalfWriteStore>([&](testing_support::HalfWriteStore& s) {
-                  return s.save(longer) ? 1 : 0;
-              }),
+    EXPECT_EQ(asPlayer<testing_support::HalfWriteStore>(
+                  [&](testing_support::HalfWriteStore& s) { return s.save(longer) ? 1 : 0; }),
               0);
     EXPECT_EQ(readAll(file()), old) << "write failed halfway";
 

@@ -2,9 +2,8 @@
 //
 // TESSALA_SOAK_SEED picks the run (default: from the clock; the seed is printed, so a failure can
 // be replayed), TESSALA_SOAK_ACTIONS and TESSALA_SOAK_SECONDS bound it, whichever comes first.
-#include "tests/fixture.h"
-
 #include "scores/scorefile.h"
+#include "tests/fixture.h"
 #include "ui/highscorepanel.h"
 #include "ui/widgets.h"
 
@@ -30,7 +29,7 @@ namespace {
 
 // How deep the program's handlers are nested right now, and what broke the one-at-a-time rule.
 struct Nesting {
-    int ticks = 0;   // timer handlers running
+    int ticks = 0;  // timer handlers running
     int inputs = 0;  // input events being delivered by the soak
     bool watchingLoop = false;
     int loopSpins = 0;  // event loop runs started from inside a handler
@@ -63,7 +62,7 @@ private:
 
 class CountingClock final : public core::Clock {
 public:
-    explicit CountingClock(core::VirtualClock& inner) : inner_(inner) {}
+    explicit CountingClock(core::VirtualClock& inner) : inner_(inner) { }
     std::unique_ptr<core::Timer> makeTimer(int intervalMs) override
     {
         return std::make_unique<CountedTimer>(inner_.makeTimer(intervalMs));
@@ -79,8 +78,8 @@ private:
 // Ball draws from a seeded generator: a run is the same every time for one seed.
 class SeededRandom final : public core::RandomSource {
 public:
-    explicit SeededRandom(std::uint64_t seed) : engine_(seed) {}
-    void reseed() override {}
+    explicit SeededRandom(std::uint64_t seed) : engine_(seed) { }
+    void reseed() override { }
     double next() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
 
 private:
@@ -115,8 +114,7 @@ protected:
             if (nesting.ticks > 0)
                 nesting.faults.push_back("an input event reached " + nameOf(o) + " inside a timer tick");
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -138,7 +136,19 @@ long envNumber(const char* name, long fallback)
     return ok && n >= 0 ? n : fallback;
 }
 
-enum class Kind { PressBoard, PressControl, PressRight, PressWrong, Move, Key, PressPanel, Start, Mode, Restore, Advance };
+enum class Kind {
+    PressBoard,
+    PressControl,
+    PressRight,
+    PressWrong,
+    Move,
+    Key,
+    PressPanel,
+    Start,
+    Mode,
+    Restore,
+    Advance
+};
 
 struct Action {
     Kind kind = Kind::Advance;
@@ -160,8 +170,9 @@ Action act(Kind kind, QPoint at = {})
 
 std::string describe(const Action& a)
 {
-    static const char* const names[] = {"press board", "press control", "press right ball", "press wrong ball", "move", "key",
-                                        "press panel", "START", "mode", "restore", "advance"};
+    static const char* const names[]
+        = {"press board", "press control", "press right ball", "press wrong ball", "move", "key", "press panel",
+           "START",       "mode",          "restore",          "advance"};
     std::string s = names[static_cast<int>(a.kind)];
     if (a.kind == Kind::Advance)
         return s + ' ' + std::to_string(a.ms) + " ms";
@@ -179,13 +190,13 @@ class Soak : public BoardTest {
 protected:
     void SetUp() override
     {
-        seed_ = static_cast<std::uint64_t>(envNumber("TESSALA_SOAK_SEED", static_cast<long>(
-            std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007)));
+        seed_ = static_cast<std::uint64_t>(
+            envNumber("TESSALA_SOAK_SEED",
+                      static_cast<long>(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007)));
         rng_.seed(seed_);
         draws_ = std::make_unique<SeededRandom>(seed_ + 1);
-        services_ = std::make_unique<platform::Services>(platform::Services{clock_, p.sound, *draws_, p.messages, p.end,
-                                                                            p.display, p.launcher, p.folder.path(),
-                                                                            p.dataHome.path()});
+        services_ = std::make_unique<platform::Services>(platform::Services{
+            clock_, p.sound, *draws_, p.messages, p.end, p.display, p.launcher, p.folder.path(), p.dataHome.path()});
         controller_ = std::make_unique<app::BoardController>(*services_, p.displayMode, p.makeStore());
         board().show();
         qApp->installEventFilter(&watch_);
@@ -242,9 +253,12 @@ protected:
     Qt::KeyboardModifiers anyModifiers()
     {
         Qt::KeyboardModifiers m;
-        if (chance(0.15)) m |= Qt::ShiftModifier;
-        if (chance(0.15)) m |= Qt::ControlModifier;
-        if (chance(0.15)) m |= Qt::AltModifier;
+        if (chance(0.15))
+            m |= Qt::ShiftModifier;
+        if (chance(0.15))
+            m |= Qt::ControlModifier;
+        if (chance(0.15))
+            m |= Qt::AltModifier;
         return m;
     }
 
@@ -288,9 +302,9 @@ protected:
         Action a = act(Kind::Advance);
         const int roll = pick(100);
         if (prompting() && roll < 25) {
-            static const int keys[] = {Qt::Key_A,     Qt::Key_N,      Qt::Key_Comma,     Qt::Key_Apostrophe,
-                                       Qt::Key_QuoteDbl, Qt::Key_Space, Qt::Key_Escape, Qt::Key_Backspace,
-                                       Qt::Key_Return, Qt::Key_Enter};
+            static const int keys[]
+                = {Qt::Key_A,     Qt::Key_N,      Qt::Key_Comma,     Qt::Key_Apostrophe, Qt::Key_QuoteDbl,
+                   Qt::Key_Space, Qt::Key_Escape, Qt::Key_Backspace, Qt::Key_Return,     Qt::Key_Enter};
             a.kind = Kind::Key;
             a.key = keys[pick(10)];
             return a;
@@ -316,7 +330,8 @@ protected:
         } else if (roll < 60) {
             a.kind = Kind::PressControl;
             QWidget* w = controls_[static_cast<std::size_t>(pick(static_cast<int>(controls_.size())))];
-            a.at = board().mapFromGlobal(w->mapToGlobal(QPoint(pick(std::max(1, w->width())), pick(std::max(1, w->height())))));
+            a.at = board().mapFromGlobal(
+                w->mapToGlobal(QPoint(pick(std::max(1, w->width())), pick(std::max(1, w->height())))));
         } else if (roll < 72) {
             a.kind = Kind::PressRight;
         } else if (roll < 88) {
@@ -350,9 +365,7 @@ protected:
     void perform(Action& a)
     {
         switch (a.kind) {
-        case Kind::Advance:
-            p.clock.advance(a.ms);
-            break;
+        case Kind::Advance: p.clock.advance(a.ms); break;
         case Kind::PressBoard:
         case Kind::PressControl:
             if (!exitItem(a.at))
@@ -411,12 +424,8 @@ protected:
             pressAt(w, w == t ? a.at : w->rect().center(), a.button, a.mods);
             break;
         }
-        case Kind::Start:
-            pressMenuItem(a, MenuItem::Start);
-            break;
-        case Kind::Mode:
-            pressMenuItem(a, MenuItem::Mode);
-            break;
+        case Kind::Start: pressMenuItem(a, MenuItem::Start); break;
+        case Kind::Mode: pressMenuItem(a, MenuItem::Mode); break;
         case Kind::Restore:
             if (board().isMinimized())
                 board().showNormal();
@@ -443,17 +452,19 @@ protected:
                 return "player " + std::to_string(player) + " has the score " + std::to_string(s);
             if (board().scoreText(player) != QString::number(s))
                 return "score box " + std::to_string(player) + " shows " + board().scoreText(player).toStdString()
-                       + " for the score " + std::to_string(s);
+                    + " for the score " + std::to_string(s);
         }
         if (g.currentPlayer() != 1 && g.currentPlayer() != 2)
             return "the current player is " + std::to_string(g.currentPlayer());
         if (g.underWay() && g.currentPlayer() > g.playerCount())
-            return "player " + std::to_string(g.currentPlayer()) + " plays in " + std::to_string(g.playerCount()) + "-player mode";
+            return "player " + std::to_string(g.currentPlayer()) + " plays in " + std::to_string(g.playerCount())
+                + "-player mode";
         if (g.phase() == core::Phase::NameEntry && g.score(g.currentPlayer()) < controller().highScores().lowestScore())
             return "a name is asked for the score " + std::to_string(g.score(g.currentPlayer())) + ", below the table";
-        if (length > 0 && (g.inputIndex() < 0 || g.inputIndex() >= length || g.playbackIndex() < 0 || g.playbackIndex() >= length))
+        if (length > 0
+            && (g.inputIndex() < 0 || g.inputIndex() >= length || g.playbackIndex() < 0 || g.playbackIndex() >= length))
             return "input at " + std::to_string(g.inputIndex()) + " / playback at " + std::to_string(g.playbackIndex())
-                   + " outside a sequence of " + std::to_string(length);
+                + " outside a sequence of " + std::to_string(length);
         int brightBalls = 0;
         for (core::Ball b : core::kBalls) {
             const auto i = static_cast<std::size_t>(core::indexOf(b));
@@ -551,8 +562,9 @@ TEST_F(Soak, RandomPlayerActionsKeepEveryRule)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("soak: %ld actions in %.1f s (%.0f/s), virtual time %lld s, %d games, %d names entered, "
                 "longest sequence %d, %ld score file reads, %zu messages\n",
-                done, seconds, static_cast<double>(done) / std::max(seconds, 1e-3), static_cast<long long>(p.clock.nowMs() / 1000), games,
-                entries, maxLen, fileReads_, p.messages.shown.size());
+                done, seconds, static_cast<double>(done) / std::max(seconds, 1e-3),
+                static_cast<long long>(p.clock.nowMs() / 1000), games, entries, maxLen, fileReads_,
+                p.messages.shown.size());
     if (!fault.empty()) {
         std::string trail;
         for (const Action& a : recent)
@@ -567,7 +579,8 @@ TEST_F(Soak, RandomPlayerActionsKeepEveryRule)
 TEST_F(Soak, NestingIsSeen)
 {
     ASSERT_EQ(broken(), "");
-    auto spinning = QObject::connect(&board(), &ui::BoardWindow::startPressed, [] { QCoreApplication::processEvents(); });
+    auto spinning
+        = QObject::connect(&board(), &ui::BoardWindow::startPressed, [] { QCoreApplication::processEvents(); });
     Action start = act(Kind::Start);
     start.button = Qt::LeftButton;
     nesting.watchingLoop = true;

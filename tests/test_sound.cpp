@@ -3,17 +3,17 @@
 #include "core/clock.h"
 #include "platform/linux/sdlsound.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,10 @@ QByteArray tinyWav(int samples = 11025)
         pcm.append(char(v & 0xff));
         pcm.append(char((v >> 8) & 0xff));
     }
-    auto le = [](QByteArray& b, quint32 v, int n) { for (int k = 0; k < n; ++k) b.append(char((v >> (8 * k)) & 0xff)); };
+    auto le = [](QByteArray& b, quint32 v, int n) {
+        for (int k = 0; k < n; ++k)
+            b.append(char((v >> (8 * k)) & 0xff));
+    };
     QByteArray w("RIFF");
     le(w, quint32(36 + pcm.size()), 4);
     w.append("WAVEfmt ");

@@ -1,9 +1,8 @@
 // The scaled full-screen board: the stage's box and bars, presses and hovers mapped back to board
 // pixels, the panels at their places, pictures at the stage's density, and a whole run from the
 // splash to the exit page on the stage with the display left alone.
-#include "tests/fixture.h"
-
 #include "core/texts.h"
+#include "tests/fixture.h"
 #include "ui/art.h"
 #include "ui/exitpage.h"
 #include "ui/highscorepanel.h"
@@ -82,12 +81,8 @@ struct Screen {
 
 // A uniform scale, the board centred, the rest black: one dimension filled, bars on the other.
 const Screen kScreens[] = {
-    {{800, 600}, {0, 0, 800, 600}},
-    {{1920, 1080}, {240, 0, 1440, 1080}},
-    {{1280, 1024}, {0, 32, 1280, 960}},
-    {{1366, 768}, {171, 0, 1024, 768}},
-    {{3840, 2160}, {480, 0, 2880, 2160}},
-    {{1024, 1024}, {0, 128, 1024, 768}},
+    {{800, 600}, {0, 0, 800, 600}},     {{1920, 1080}, {240, 0, 1440, 1080}}, {{1280, 1024}, {0, 32, 1280, 960}},
+    {{1366, 768}, {171, 0, 1024, 768}}, {{3840, 2160}, {480, 0, 2880, 2160}}, {{1024, 1024}, {0, 128, 1024, 768}},
 };
 
 TEST(Stage, FillsOneDimensionWithTheBoardCentredBetweenBlackBars)

@@ -49,8 +49,8 @@ QImage atArtScale(const QImage& picture)
     if (picture.isNull() || currentScale == picture.devicePixelRatio())
         return picture;
     const QSizeF size = picture.deviceIndependentSize() * currentScale;
-    QImage out = picture.scaled(qRound(size.width()), qRound(size.height()), Qt::IgnoreAspectRatio,
-                                Qt::SmoothTransformation);
+    QImage out
+        = picture.scaled(qRound(size.width()), qRound(size.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     out.setDevicePixelRatio(currentScale);
     return out;
 }

@@ -7,7 +7,7 @@ namespace layout {
 
 struct Rect {
     int x, y, w, h;
-    constexpr int right() const { return x + w; }   // one past the last column
+    constexpr int right() const { return x + w; }  // one past the last column
     constexpr int bottom() const { return y + h; }  // one past the last row
     constexpr bool contains(int px, int py) const { return px >= x && px < right() && py >= y && py < bottom(); }
 };
@@ -24,7 +24,7 @@ inline constexpr unsigned kBoardBackground = 0xC0C0C0;
 // gem in the middle of the board and lights with it.
 inline constexpr int kBallCount = 4;
 inline constexpr std::array<Rect, kBallCount> kBall{{
-    {230, 129, 97, 73},   // red, top left
+    {230, 129, 97, 73},  // red, top left
     {447, 129, 113, 81},  // green, top right
     {459, 302, 105, 97},  // blue, bottom right
     {204, 302, 113, 89},  // yellow, bottom left

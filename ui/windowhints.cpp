@@ -26,8 +26,8 @@ void keepOutOfTaskbar(QWidget& window)
     if (!dpy)
         return;
     const auto id = static_cast<::Window>(window.winId());
-    Atom state[2] = {XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", False),
-                     XInternAtom(dpy, "_NET_WM_STATE_SKIP_PAGER", False)};
+    Atom state[2]
+        = {XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", False), XInternAtom(dpy, "_NET_WM_STATE_SKIP_PAGER", False)};
     XChangeProperty(dpy, id, XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeAppend,
                     reinterpret_cast<unsigned char*>(state), 2);
     XFlush(dpy);

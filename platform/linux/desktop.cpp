@@ -9,12 +9,13 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -34,10 +35,7 @@ void ExitProgram::end()
 
 QString ProcessLauncher::findOpener() { return QStandardPaths::findExecutable(QStringLiteral("xdg-open")); }
 
-void ProcessLauncher::start(const QString& program, const QStringList& args)
-{
-    QProcess::startDetached(program, args);
-}
+void ProcessLauncher::start(const QString& program, const QStringList& args) { QProcess::startDetached(program, args); }
 
 QString programFolder() { return QCoreApplication::applicationDirPath(); }
 

@@ -7,7 +7,7 @@ namespace platform {
 
 class QtMessages final : public Messages {
 public:
-    explicit QtMessages(core::Clock& clock) : clock_(clock) {}
+    explicit QtMessages(core::Clock& clock) : clock_(clock) { }
     void warn(const QString& text, const QString& title) override;
 
 private:

@@ -5,18 +5,19 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -92,7 +93,6 @@ DisplayGuard::~DisplayGuard()
 }
 
 QSize DisplayGuard::screenSize() { return inner_->screenSize(); }
-
 
 void DisplayGuard::switchTo(QSize size)
 {

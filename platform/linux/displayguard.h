@@ -8,13 +8,14 @@
 #include <QObject>
 #include <QSize>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <sys/types.h>
 
 class QSocketNotifier;
 

@@ -5,9 +5,10 @@
 #include "platform/linux/displayguard.h"
 #include "platform/linux/xrandrdisplay.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 

@@ -4,31 +4,29 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace platform {
 
-FileInstanceLock::FileInstanceLock()
-    : FileInstanceLock(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath())
-{
-}
+FileInstanceLock::FileInstanceLock() : FileInstanceLock(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath()) { }
 
 FileInstanceLock::FileInstanceLock(const QString& runtimeFolder, const QString& tempFolder)
     : runtimeFolder_(runtimeFolder), tempFolder_(tempFolder)
 {
 }
 
-FileInstanceLock::FileInstanceLock(const QString& path) : fixedPath_(path) {}
+FileInstanceLock::FileInstanceLock(const QString& path) : fixedPath_(path) { }
 
 QString FileInstanceLock::fileName() { return QStringLiteral("tessala-%1.lock").arg(::getuid()); }
 
 bool FileInstanceLock::isPrivateFolder(const QString& folder)
 {
-    struct stat st {};
-    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    struct stat st { };
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 QString FileInstanceLock::privateFolder(const QString& tempFolder)

@@ -24,8 +24,8 @@ PlatformDisplay chooseDisplay(const DisplayChoice& choice)
     // At a ratio of 2 the board is drawn 1600 x 1200 pixels: an 800 x 600 display would show a quarter.
     if (choice.devicePixelRatio != 1.0)
         return scaled("the screen's device pixel ratio is not 1");
-    std::unique_ptr<RandrScreen> screen =
-        RandrScreen::open(choice.xDisplay.isEmpty() ? nullptr : choice.xDisplay.constData());
+    std::unique_ptr<RandrScreen> screen
+        = RandrScreen::open(choice.xDisplay.isEmpty() ? nullptr : choice.xDisplay.constData());
     if (!screen)
         return scaled("the X server has no RandR 1.2");
     if (screen->onXwayland())
@@ -37,16 +37,15 @@ PlatformDisplay chooseDisplay(const DisplayChoice& choice)
 
     const bool offered = screen->litMonitorOffers({choice.boardSize.width(), choice.boardSize.height()});
     const QByteArray xDisplay = QByteArray::fromStdString(screen->displayName());
-    auto guard = std::make_unique<DisplayGuard>(std::make_unique<XrandrDisplay>(std::move(screen)),
-                                                choice.watcherProgram);
+    auto guard
+        = std::make_unique<DisplayGuard>(std::make_unique<XrandrDisplay>(std::move(screen)), choice.watcherProgram);
     // Without the watcher a crash would leave the display switched.
     if (!guard->startWatcher(xDisplay, choice.watcherWait))
         return scaled("the display watcher did not start");
     // A monitor that lists the board's size among its own modes takes it: no trial then, which on
     // a real monitor would blank it twice before the splash. A size we would have to make for the
     // monitor (a virtual screen's, say) is tried once, and must stay put for a moment.
-    if (guard->screenSize() != choice.boardSize && !offered &&
-        !guard->tryOut(choice.boardSize, choice.settle))
+    if (guard->screenSize() != choice.boardSize && !offered && !guard->tryOut(choice.boardSize, choice.settle))
         return scaled("the display did not take or keep the board's size");
     if (choice.catchEndSignals)
         guard->catchEndSignals();

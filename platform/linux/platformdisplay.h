@@ -21,14 +21,14 @@ struct PlatformDisplay {
 
 // What the choice looks at besides the X server itself.
 struct DisplayChoice {
-    QString platformName;           // Qt's platform plugin: "xcb" on X11
-    qreal devicePixelRatio = 1.0;   // of the screen the program starts on
-    QSize screenSize;               // that screen's size, as the display that stays as it is
-    QByteArray xDisplay;            // the X display to switch; empty: $DISPLAY
-    QString watcherProgram;         // tessala-display-guard
+    QString platformName;  // Qt's platform plugin: "xcb" on X11
+    qreal devicePixelRatio = 1.0;  // of the screen the program starts on
+    QSize screenSize;  // that screen's size, as the display that stays as it is
+    QByteArray xDisplay;  // the X display to switch; empty: $DISPLAY
+    QString watcherProgram;  // tessala-display-guard
     QSize boardSize{800, 600};
     std::chrono::milliseconds watcherWait{3000};  // for the watcher to say it is ready
-    std::chrono::milliseconds settle{250};        // for a trial switch to stay put
+    std::chrono::milliseconds settle{250};  // for a trial switch to stay put
     bool catchEndSignals = false;
 };
 
@@ -36,8 +36,8 @@ struct DisplayChoice {
 // works: on X11 with RandR 1.2 (not a Wayland desktop's X server), one lit monitor, neither
 // scaled nor panning, a device pixel ratio of 1, a watcher that started and is ready, and either
 // a monitor that lists the board's size among its own modes or a trial switch to that size that
-// the display took and kept. The trial is undone before the choice returns. Everywhere else the board is scaled (ScaledFullScreen) and the display is never
-// touched.
+// the display took and kept. The trial is undone before the choice returns. Everywhere else the board is scaled
+// (ScaledFullScreen) and the display is never touched.
 PlatformDisplay chooseDisplay(const DisplayChoice& choice);
 
 // The choice for the desktop the program runs on, as Qt sees it.

@@ -4,10 +4,10 @@
 #include "core/clock.h"
 #include "core/regularfile.h"
 
+#include <QByteArray>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
-
-#include <QByteArray>
 
 #include <cmath>
 #include <map>
@@ -40,8 +40,14 @@ QByteArray beepWav()
         pcm[2 * i] = char(s & 0xff);
         pcm[2 * i + 1] = char((s >> 8) & 0xff);
     }
-    auto le32 = [](QByteArray& b, quint32 v) { for (int k = 0; k < 4; ++k) b.append(char((v >> (8 * k)) & 0xff)); };
-    auto le16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xff)); b.append(char(v >> 8)); };
+    auto le32 = [](QByteArray& b, quint32 v) {
+        for (int k = 0; k < 4; ++k)
+            b.append(char((v >> (8 * k)) & 0xff));
+    };
+    auto le16 = [](QByteArray& b, quint16 v) {
+        b.append(char(v & 0xff));
+        b.append(char(v >> 8));
+    };
     QByteArray wav("RIFF");
     le32(wav, quint32(36 + pcm.size()));
     wav.append("WAVEfmt ");

@@ -112,8 +112,7 @@ private:
     int outer_ = 0;
 };
 
-template <typename T, void (*Free)(T*)>
-struct Freer {
+template <typename T, void (*Free)(T*)> struct Freer {
     void operator()(T* p) const
     {
         if (p)
@@ -194,8 +193,7 @@ int DisplayLayout::litOutputs() const
 std::string DisplayLayout::toText() const
 {
     std::ostringstream out;
-    out << "screen " << size.width << ' ' << size.height << ' ' << mmWidth << ' ' << mmHeight << " primary "
-        << primary;
+    out << "screen " << size.width << ' ' << size.height << ' ' << mmWidth << ' ' << mmHeight << " primary " << primary;
     for (const CrtcSetting& c : crtcs) {
         out << " crtc " << c.crtc << ' ' << c.mode << ' ' << c.x << ' ' << c.y << ' ' << c.rotation << ' '
             << c.outputs.size();
@@ -247,8 +245,8 @@ std::unique_ptr<RandrScreen> RandrScreen::open(const char* displayName)
     if (!dpy)
         return nullptr;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(dpy, &eventBase, &errorBase) || !XRRQueryVersion(dpy, &major, &minor)
-        || major < 1 || (major == 1 && minor < 2)) {
+    if (!XRRQueryExtension(dpy, &eventBase, &errorBase) || !XRRQueryVersion(dpy, &major, &minor) || major < 1
+        || (major == 1 && minor < 2)) {
         XCloseDisplay(dpy);
         return nullptr;
     }
@@ -392,11 +390,11 @@ bool RandrScreen::showOnOneMonitor(ScreenSize target)
     if (before.litOutputs() != 1)
         return false;
     int minW = 0, minH = 0, maxW = 0, maxH = 0;
-    if (!XRRGetScreenSizeRange(dpy_, root_, &minW, &minH, &maxW, &maxH) || target.width < minW
-        || target.height < minH || target.width > maxW || target.height > maxH)
+    if (!XRRGetScreenSizeRange(dpy_, root_, &minW, &minH, &maxW, &maxH) || target.width < minW || target.height < minH
+        || target.width > maxW || target.height > maxH)
         return false;
-    const CrtcSetting lit =
-        *std::find_if(before.crtcs.begin(), before.crtcs.end(), [](const CrtcSetting& c) { return c.mode != None; });
+    const CrtcSetting lit
+        = *std::find_if(before.crtcs.begin(), before.crtcs.end(), [](const CrtcSetting& c) { return c.mode != None; });
     const RROutput output = lit.outputs.front();
 
     // A turned monitor shows the mode's width as the screen's height.
@@ -431,7 +429,7 @@ bool RandrScreen::showOnOneMonitor(ScreenSize target)
         info->vSyncEnd = t.vSyncEnd;
         info->vTotal = t.vTotal;
         info->modeFlags = (t.hSyncNegative ? RR_HSyncNegative : RR_HSyncPositive)
-                          | (t.vSyncPositive ? RR_VSyncPositive : RR_VSyncNegative);
+            | (t.vSyncPositive ? RR_VSyncPositive : RR_VSyncNegative);
         mode = XRRCreateMode(dpy_, root_, info);
         XRRFreeModeInfo(info);
         XRRAddOutputMode(dpy_, output, mode);
@@ -469,7 +467,7 @@ bool RandrScreen::showOnOneMonitor(ScreenSize target)
         const auto shown = std::find_if(now.crtcs.begin(), now.crtcs.end(),
                                         [&](const CrtcSetting& c) { return c.crtc == lit.crtc; });
         done = now.size == target && now.litOutputs() == 1 && shown != now.crtcs.end() && shown->mode == mode
-               && shown->x == 0 && shown->y == 0;
+            && shown->x == 0 && shown->y == 0;
     }
     if (!done) {
         apply(before);

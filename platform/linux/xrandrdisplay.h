@@ -114,7 +114,7 @@ private:
 // back, while the display is switched by us. Switches to the size the screen has change nothing.
 class XrandrDisplay final : public GuardedDisplay {
 public:
-    explicit XrandrDisplay(std::unique_ptr<RandrScreen> screen) : screen_(std::move(screen)) {}
+    explicit XrandrDisplay(std::unique_ptr<RandrScreen> screen) : screen_(std::move(screen)) { }
     QSize screenSize() override;
     void switchTo(QSize size) override;
     std::string recordDesktop() override;

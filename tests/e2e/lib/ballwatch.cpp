@@ -15,13 +15,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <ctime>
-#include <unistd.h>
+#include <map>
 
 namespace {
 
@@ -54,7 +55,9 @@ std::array<long, layout::kBallCount> sample(Display* dpy)
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "places") == 0) {
-        auto centre = [](const char* name, const layout::Rect& r) { std::printf("%s %d %d\n", name, r.x + r.w / 2, r.y + r.h / 2); };
+        auto centre = [](const char* name, const layout::Rect& r) {
+            std::printf("%s %d %d\n", name, r.x + r.w / 2, r.y + r.h / 2);
+        };
         for (int i = 0; i < layout::kBallCount; ++i) {
             const layout::Rect& b = layout::kBall[static_cast<std::size_t>(i)];
             const layout::Rect& p = layout::kBallPictureSize[static_cast<std::size_t>(i)];
@@ -175,7 +178,8 @@ int main(int argc, char** argv)
                 return 0;
             usleep(3000);
         }
-        std::fprintf(stderr, "ballwatch: %s\n", pressSeen ? "the balls did not come back to rest" : "the pressed ball did not light up");
+        std::fprintf(stderr, "ballwatch: %s\n",
+                     pressSeen ? "the balls did not come back to rest" : "the pressed ball did not light up");
         return 1;
     }
     std::fprintf(stderr, "usage: ballwatch calibrate MS | watch T1 T2 T3 T4 N MS | rest T1 T2 T3 T4 B MS | places\n");
