@@ -65,6 +65,62 @@ stop_x() {
   server_pid=''
 }
 
+# start_dummy_desktop VIDEORAM_KB VIRTUAL_W VIRTUAL_H MODES [MODELINE...]: Xorg with the dummy
+# video driver (a desktop that keeps a switch after the program that made it is gone, as a real
+# one does), the screen offering MODES (quoted names, as in xorg.conf) within a virtual size,
+# and openbox on it, waited for.
+start_dummy_desktop() {
+  local ram=$1 vw=$2 vh=$3 modes=$4 line
+  shift 4
+  {
+    cat <<CONF
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam $ram
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 28.0-80.0
+  VertRefresh 48.0-75.0
+CONF
+    for line in "$@"; do echo "  Modeline $line"; done
+    cat <<CONF
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes $modes
+    Virtual $vw $vh
+  EndSubSection
+EndSection
+CONF
+  } >"$work/xorg.conf"
+  start_x "$work/xorg.out" Xorg -config "$work/xorg.conf" -noreset -nolisten tcp -logfile "$work/xorg.log"
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xtry xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && break
+    sleep 0.1
+  done
+}
+
+stop_dummy_desktop() {
+  kill "$wm_pid" 2>/dev/null
+  wait "$wm_pid" 2>/dev/null
+  wm_pid=''
+  stop_x
+}
+
 # Under load an X server here now and then hangs up on a new connection at once: every X tool
 # call gets a few tries.
 xtry() {

@@ -16,45 +16,9 @@ ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1 || skip "the Xorg 
 prepare_run_folder "${1:?usage: display_xorg.sh PATH_OF_TESSALA}"
 
 # A 1024 x 768 desktop whose mode list also has 800 x 600.
-cat >"$work/xorg.conf" <<'CONF'
-Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "AutoAddGPU" "false"
-  Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 16384
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 28.0-80.0
-  VertRefresh 48.0-75.0
-  Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
-  Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Modes "1024x768" "800x600"
-    Virtual 1024 768
-  EndSubSection
-EndSection
-CONF
-
-start_x "$work/xorg.out" Xorg -config "$work/xorg.conf" -noreset -nolisten tcp -logfile "$work/xorg.log"
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xtry xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && break
-  sleep 0.1
-done
+start_dummy_desktop 16384 1024 768 '"1024x768" "800x600"' \
+  '"1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync' \
+  '"800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync'
 
 map_state() { xtry xwininfo -id "$board_window" | sed -n 's/.*Map State: //p'; }
 restore_board() {

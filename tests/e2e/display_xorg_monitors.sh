@@ -16,56 +16,6 @@ ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1 || skip "the Xorg 
 
 prepare_run_folder "${1:?usage: display_xorg_monitors.sh PATH_OF_TESSALA}"
 
-# xorg_conf VIRTUAL_W VIRTUAL_H: a dummy screen that starts with one 1920 x 1080 monitor.
-xorg_conf() {
-  cat >"$work/xorg.conf" <<CONF
-Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "AutoAddGPU" "false"
-  Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 65536
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 28.0-80.0
-  VertRefresh 48.0-75.0
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Modes "1920x1080"
-    Virtual $1 $2
-  EndSubSection
-EndSection
-CONF
-}
-
-start_desktop() {  # start_desktop VIRTUAL_W VIRTUAL_H
-  xorg_conf "$1" "$2"
-  start_x "$work/xorg.out" Xorg -config "$work/xorg.conf" -noreset -nolisten tcp -logfile "$work/xorg.log"
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    xtry xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && break
-    sleep 0.1
-  done
-}
-
-stop_desktop() {
-  kill "$wm_pid" 2>/dev/null
-  wait "$wm_pid" 2>/dev/null
-  wm_pid=''
-  stop_x
-}
-
 # box_of FILE MONITOR: "WxH+X+Y" of what is not black in the screenshot FILE, within the
 # monitor MONITOR ("WxH+X+Y"), in the screen's coordinates.
 box_of() {
@@ -180,18 +130,18 @@ run_untouched() {
 }
 
 # Two monitors side by side, as the dummy driver makes them.
-start_desktop 3840 1080
+start_dummy_desktop 65536 3840 1080 '"1920x1080"'
 xtry xrandr --addmode DUMMY1 1920x1080
 xtry xrandr --output DUMMY1 --mode 1920x1080 --right-of DUMMY0
 check "two monitors: both lit" 2 "$(xtry xrandr --current | grep -c -E '^DUMMY[01] .* [0-9]+x[0-9]+\+[0-9]+\+0')"
 # The board fills the monitor the game starts on: the right one here.
 run_untouched two-monitors 3840x1080 1920x1080+1920+0 "more than one monitor"
-stop_desktop
+stop_dummy_desktop
 
 # One monitor at 200 %: Qt draws the board at twice its size.
-start_desktop 1920 1080
+start_dummy_desktop 65536 1920 1080 '"1920x1080"'
 echo "Xft.dpi: 192" | xtry xrdb -merge
 run_untouched hidpi 1920x1080 1920x1080+0+0 "device pixel ratio"
-stop_desktop
+stop_dummy_desktop
 
 finish
