@@ -608,20 +608,7 @@ platform::DisplayLayout makeUnusualDesktop(const char* displayName, platform::Ra
     if (!dpy)
         return {};
     const Window root = DefaultRootWindow(dpy);
-    const platform::ModeTimings t = platform::cvtTimings(1024, 768);
-    const char name[] = "users-1024x768";
-    XRRModeInfo* info = XRRAllocModeInfo(name, sizeof name - 1);
-    info->width = t.width;
-    info->height = t.height;
-    info->dotClock = t.dotClock;
-    info->hSyncStart = t.hSyncStart;
-    info->hSyncEnd = t.hSyncEnd;
-    info->hTotal = t.hTotal;
-    info->vSyncStart = t.vSyncStart;
-    info->vSyncEnd = t.vSyncEnd;
-    info->vTotal = t.vTotal;
-    const RRMode mode = XRRCreateMode(dpy, root, info);
-    XRRFreeModeInfo(info);
+    const RRMode mode = platform::createMode(dpy, root, "users-1024x768", platform::cvtTimings(1024, 768));
     platform::DisplayLayout l = screen.layout();
     for (platform::CrtcSetting& c : l.crtcs)
         if (!c.outputs.empty()) {

@@ -70,6 +70,25 @@ ModeTimings cvtTimings(int width, int height, double refreshHz)
     return t;
 }
 
+unsigned long createMode(::Display* dpy, unsigned long root, const std::string& name, const ModeTimings& t)
+{
+    XRRModeInfo* info = XRRAllocModeInfo(name.c_str(), static_cast<int>(name.size()));
+    info->width = t.width;
+    info->height = t.height;
+    info->dotClock = t.dotClock;
+    info->hSyncStart = t.hSyncStart;
+    info->hSyncEnd = t.hSyncEnd;
+    info->hTotal = t.hTotal;
+    info->vSyncStart = t.vSyncStart;
+    info->vSyncEnd = t.vSyncEnd;
+    info->vTotal = t.vTotal;
+    info->modeFlags = (t.hSyncNegative ? RR_HSyncNegative : RR_HSyncPositive)
+        | (t.vSyncPositive ? RR_VSyncPositive : RR_VSyncNegative);
+    const RRMode mode = XRRCreateMode(dpy, root, info);
+    XRRFreeModeInfo(info);
+    return mode;
+}
+
 namespace {
 
 constexpr const char* kOwnModePrefix = "tessala-";
@@ -418,20 +437,7 @@ bool RandrScreen::showOnOneMonitor(ScreenSize target)
     if (mode == None) {
         const ModeTimings t = cvtTimings(static_cast<int>(modeW), static_cast<int>(modeH));
         const std::string name = kOwnModePrefix + std::to_string(modeW) + 'x' + std::to_string(modeH);
-        XRRModeInfo* info = XRRAllocModeInfo(name.c_str(), static_cast<int>(name.size()));
-        info->width = t.width;
-        info->height = t.height;
-        info->dotClock = t.dotClock;
-        info->hSyncStart = t.hSyncStart;
-        info->hSyncEnd = t.hSyncEnd;
-        info->hTotal = t.hTotal;
-        info->vSyncStart = t.vSyncStart;
-        info->vSyncEnd = t.vSyncEnd;
-        info->vTotal = t.vTotal;
-        info->modeFlags = (t.hSyncNegative ? RR_HSyncNegative : RR_HSyncPositive)
-            | (t.vSyncPositive ? RR_VSyncPositive : RR_VSyncNegative);
-        mode = XRRCreateMode(dpy_, root_, info);
-        XRRFreeModeInfo(info);
+        mode = createMode(dpy_, root_, name, t);
         XRRAddOutputMode(dpy_, output, mode);
         if (trap.failed()) {
             removeOwnModes();

@@ -33,6 +33,10 @@ struct ModeTimings {
 // VESA Coordinated Video Timings with standard blanking, what `cvt W H R` prints.
 ModeTimings cvtTimings(int width, int height, double refreshHz = 60.0);
 
+// Creates a mode with these timings, named `name`, on the X server's screen whose root window is
+// `root`; returns its id (0 when the server refuses, which arrives as an X error).
+unsigned long createMode(_XDisplay* dpy, unsigned long root, const std::string& name, const ModeTimings& t);
+
 // What one CRTC shows: a mode (0: it is dark) at a place on the screen, turned and mirrored as
 // `rotation` says (RandR's bits), on these outputs.
 struct CrtcSetting {

@@ -227,6 +227,19 @@ layout_now() {
   xtry xrandr --verbose --current | grep -E '^[^[:space:]]|\*current' | grep -v '^Screen '
 }
 
+# check_layout_as WHAT BEFORE: every output and the screen as in BEFORE (what layout_now said).
+check_layout_as() {
+  local now
+  now=$(layout_now)
+  if [[ $now == "$2" ]]; then
+    echo "ok: $1: every output and the screen as before"
+  else
+    echo "FAIL: $1: the layout differs from before:"
+    diff <(echo "$2") <(echo "$now") | sed 's/^/    /'
+    failures=$((failures + 1))
+  fi
+}
+
 # randr_watch_start: from now on every RandR change of the screen or of a CRTC is written down;
 # randr_changes prints how many there were so far.
 randr_watch_start() {

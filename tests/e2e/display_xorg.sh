@@ -28,17 +28,7 @@ restore_board() {
 # Millimetres at another density than the server's own, as a monitor's real size would give.
 xtry xrandr --fbmm 400x333
 desktop=$(layout_now)
-check_layout() {  # check_layout WHAT: every output and the screen as before the start
-  local now
-  now=$(layout_now)
-  if [[ $now == "$desktop" ]]; then
-    echo "ok: $1 (the layout as before)"
-  else
-    echo "FAIL: $1: the layout differs from before:"
-    diff <(echo "$desktop") <(echo "$now") | sed 's/^/    /'
-    failures=$((failures + 1))
-  fi
-}
+check_layout() { check_layout_as "$1" "$desktop"; }  # check_layout WHAT: as before the start
 
 check "desktop size before the start" 1024x768 "$(screen_size)"
 

@@ -70,7 +70,7 @@ board_click() {
 # run_untouched NAME SCREEN MONITOR REASON: one run of the program on the desktop as it is now,
 # started with the pointer on MONITOR ("WxH+X+Y"), the monitor the board must fill.
 run_untouched() {
-  local name=$1 screen=$2 monitor=$3 reason=$4 desktop now r want
+  local name=$1 screen=$2 monitor=$3 reason=$4 desktop r want
   local -a m
   IFS='x+' read -r -a m <<<"$monitor"
   desktop=$(layout_now)
@@ -119,14 +119,7 @@ run_untouched() {
   check "$name: the program's status after its exit page" 0 "$exit_status"
   check "$name: RandR changes while the program ran" 0 "$(randr_changes)"
   randr_watch_stop
-  now=$(layout_now)
-  if [[ $now == "$desktop" ]]; then
-    echo "ok: $name: every output and the screen as before"
-  else
-    echo "FAIL: $name: the layout differs from before:"
-    diff <(echo "$desktop") <(echo "$now") | sed 's/^/    /'
-    failures=$((failures + 1))
-  fi
+  check_layout_as "$name" "$desktop"
 }
 
 # Two monitors side by side, as the dummy driver makes them.
