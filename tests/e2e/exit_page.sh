@@ -68,12 +68,7 @@ sleep 0.3
 
 # The same under a window manager, which leaves the focus where it was unless the page asks.
 if command -v openbox >/dev/null; then
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
+  start_openbox
   run_to_exit_page
   xdotool key Escape
   wait_for_exit "$pid" 10000

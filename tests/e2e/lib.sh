@@ -104,3 +104,13 @@ wait_for_exit() {
 
 # The title as the window system has it, without quotes; the empty text when it has none.
 window_name() { xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME([A-Z0-9_]*) = //p' | sed 's/^"\(.*\)"$/\1/'; }
+
+# start_openbox: a window manager on $DISPLAY, waited for; it ends with the script.
+start_openbox() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+}

@@ -28,12 +28,7 @@ scaled_run xvfb-dpi192
 # Minimise and restore, under a window manager that keeps a minimised window: the minimise
 # button gives the desktop back, and the window given back fills the screen again.
 if command -v openbox >/dev/null; then
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
+  start_openbox
   start_program
   board=$(board_rect 0 0 800 600)
   wait_for_box xvfb-wm-board "$board" 20000
