@@ -36,7 +36,7 @@ BoardWindow::BoardWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    pal.setColor(QPalette::Window, QColor(layout::kWindowFace));
     setPalette(pal);
     board_ = art(QStringLiteral("board"));
 

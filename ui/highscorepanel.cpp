@@ -11,13 +11,6 @@
 
 namespace ui {
 
-namespace {
-
-// The one pixel row below the picture shows the window's own face colour.
-const QColor kFace{0xC0, 0xC0, 0xC0};
-
-}  // namespace
-
 HighScorePanel::HighScorePanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
 {
     // A tool window stays out of the taskbar; the board keeps the program's only entry there.
@@ -63,7 +56,7 @@ QString HighScorePanel::scoreAt(int row) const { return scores_[row]->text(); }
 void HighScorePanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), kFace);
+    p.fillRect(rect(), QColor(layout::kWindowFace));  // the row below the picture
     p.drawPixmap(0, 0, picture_);
 }
 

@@ -15,10 +15,14 @@ struct Rect {
 inline constexpr int kBoardWidth = 800;
 inline constexpr int kBoardHeight = 600;
 
+// The button-face grey of the desktop the windows were designed on, fixed so that what shows
+// of a window's own face (the splash before its logo, a row below a panel's picture) looks the
+// same everywhere.
+inline constexpr unsigned kWindowFace = 0xC0C0C0;
+
 // The dark screen area of the board and its colour.
 inline constexpr Rect kScreenArea{57, 104, 636, 441};
 inline constexpr unsigned kScreenColour = 0x250728;
-inline constexpr unsigned kBoardBackground = 0xC0C0C0;
 
 // Balls, by ball number minus one: red, green, blue, yellow. Each ball's reflection sits on the
 // gem in the middle of the board and lights with it.

@@ -2,16 +2,11 @@
 #include "ui/splashwindow.h"
 
 #include "ui/art.h"
+#include "ui/layout.h"
 #include "ui/widgets.h"
 #include "ui/windowhints.h"
 
 namespace ui {
-
-namespace {
-// The button-face grey of the desktop the splash was designed on, fixed so that the empty box
-// looks the same everywhere.
-const QColor kButtonFace{0xC0, 0xC0, 0xC0};
-}  // namespace
 
 SplashWindow::SplashWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
 {
@@ -20,7 +15,7 @@ SplashWindow::SplashWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHi
     setGeometry(toQRect(layout::kSplash));
     setFixedSize(layout::kSplash.w, layout::kSplash.h);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kButtonFace);
+    pal.setColor(QPalette::Window, QColor(layout::kWindowFace));
     setPalette(pal);
     setAutoFillBackground(true);
 
