@@ -58,6 +58,7 @@ void MemoryGame::start()
     inputIndex_ = 0;
     playbackIndex_ = 0;
     namesAsked_ = 0;
+    playersInGame_ = playerCount_;
     currentPlayer_ = 1;
     setScore(1, 0);
     setScore(2, 0);
@@ -154,7 +155,7 @@ void MemoryGame::beginNextRound()
     addBall();
     // A playback still running (the sequence was repeated during it) keeps its count.
     playbackTimer_->start();
-    if (playerCount_ != 1)
+    if (playersInGame_ != 1)
         currentPlayer_ = currentPlayer_ == 1 ? 2 : 1;
     phase_ = Phase::Playback;
 }
@@ -177,6 +178,9 @@ void MemoryGame::switchMode()
         emit playingChanged(false);
     }
     playerCount_ = playerCount_ == 1 ? 2 : 1;
+    // A game that has ended and asks for names ends in the mode it was played in.
+    if (phase_ != Phase::NameEntry)
+        playersInGame_ = playerCount_;
     emit playerCountChanged(playerCount_);
     setStatus(playerCount_ == 2 ? texts::kTwoPlayerMode : texts::kOnePlayerMode);
 }
@@ -188,7 +192,7 @@ void MemoryGame::gameOver()
 {
     playerTurnOpened_ = false;
 
-    if (namesAsked_ == playerCount_) {
+    if (namesAsked_ == playersInGame_) {
         namesAsked_ = 0;
         phase_ = Phase::Idle;
         emit highScoresShown();
@@ -196,7 +200,7 @@ void MemoryGame::gameOver()
         return;
     }
 
-    if (playerCount_ == 2) {
+    if (playersInGame_ == 2) {
         // Decided by the scores alone, whoever missed.
         if (scores_[0] > scores_[1])
             setResult(texts::kPlayer1Wins, resultShown_);
@@ -236,7 +240,7 @@ void MemoryGame::enterName(const QString& typed)
     highScores_.enter(storableName(typed), scores_[currentPlayer_ - 1]);
     emit menuChange(MenuEvent::NameStored);
 
-    if (playerCount_ == 1) {
+    if (playersInGame_ == 1) {
         phase_ = Phase::Idle;
         emit highScoresShown();
         setStatus(texts::kWaitingAfterEntry);

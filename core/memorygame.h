@@ -76,8 +76,6 @@ public:
     // Whether a player has had a turn since the last game ended: the mode button then abandons
     // the game. It outlives a new START, like the game it belonged to.
     bool playerTurnOpened() const { return playerTurnOpened_; }
-    QString resultText() const { return resultText_; }
-    bool resultShown() const { return resultShown_; }
 
     // START: a new game with one random ball, also in the middle of a game.
     void start();
@@ -132,6 +130,9 @@ private:
     int playbackIndex_ = 0;
     int inputIndex_ = 0;
     int playerCount_ = 1;
+    // The mode the current or last game was started in: its end follows it, whatever the mode
+    // button has chosen for the next game since.
+    int playersInGame_ = 1;
     int currentPlayer_ = 1;
     std::array<qint16, 2> scores_{0, 0};
     bool playerTurnOpened_ = false;

@@ -212,6 +212,22 @@ TEST_F(Board, ANameIsTypedIntoTheNameBoxAndShowsInThePanel)
     EXPECT_EQ(board().nameText(), "Ida");
 }
 
+// The mode button pressed during a one-player prompt changes the next game only.
+TEST_F(Board, TheModeButtonDuringAPromptLeavesTheEndedGameOnePlayer)
+{
+    play(1, "rrw");
+    ASSERT_TRUE(board().namePromptShown());
+    pressItem(MenuItem::Mode);
+    typeName("Ida");
+    key(Qt::Key_Return);
+    EXPECT_EQ(status(), texts::kWaitingAfterEntry);
+    EXPECT_TRUE(panelShown()) << "the table of a one-player end";
+    EXPECT_EQ(panel().nameAt(9), "Ida");
+    advance(2000);
+    EXPECT_TRUE(board().resultText().isEmpty()) << "no two-player result";
+    EXPECT_EQ(game().playerCount(), 2) << "the next game is a two-player one";
+}
+
 TEST_F(Board, TwoPlayersTakeTurnsShowTheirScoresAndTheBlinkingResult)
 {
     play(2,

@@ -83,6 +83,51 @@ TEST_F(GameEnd, TheOnePlayerEntryShowsTheResultLineAgainEmpty)
     EXPECT_EQ(highScoresShownCount, 1);
 }
 
+// The mode button during a name prompt changes the next game; the ended one finishes in its own
+// mode: its prompts, its result line and the table shown at its end.
+TEST_F(GameEnd, TheModeButtonDuringAPromptChangesOnlyTheNextGame)
+{
+    // One player, 20 points, asked for a name; the mode button is pressed, then Enter.
+    play(1, "rrw");
+    ASSERT_TRUE(promptShown);
+    game.switchMode();
+    ASSERT_EQ(game.playerCount(), 2);
+    game.enterName(QStringLiteral("Ann"));
+    EXPECT_FALSE(promptShown);
+    EXPECT_EQ(highScoresShownCount, 1) << "the one-player end shows the table";
+    EXPECT_EQ(status(), texts::kWaitingAfterEntry);
+    EXPECT_EQ(resultText, QString()) << "no two-player result for a one-player game";
+    EXPECT_EQ(game.phase(), Phase::Idle);
+    EXPECT_EQ(table.entered.size(), 1u);
+    advance(3000);
+    EXPECT_EQ(resultText, QString());
+
+    // The next game is a two-player one: player 2 misses the second round, player 1 wins.
+    play(2, "rw");
+    EXPECT_EQ(resultText, texts::kPlayer1Wins);
+}
+
+// Two players both on the table: the mode button after the first name leaves the second prompt.
+TEST_F(GameEnd, TheModeButtonBetweenTwoPromptsStillAsksTheSecondPlayer)
+{
+    play(2,
+         "r"
+         "rr"
+         "rrr"
+         "rw");  // player 1 40, player 2 30; player 2 missed
+    ASSERT_EQ(status(), texts::kPlayer2EnterName);
+    game.enterName(QStringLiteral("Bea"));
+    ASSERT_EQ(status(), texts::kPlayer1EnterName);
+    game.switchMode();
+    ASSERT_EQ(game.playerCount(), 1);
+    EXPECT_TRUE(promptShown);
+    EXPECT_EQ(game.phase(), Phase::NameEntry);
+    game.enterName(QStringLiteral("Al"));
+    EXPECT_EQ(table.entered.size(), 2u);
+    EXPECT_EQ(highScoresShownCount, 1);
+    EXPECT_EQ(status(), texts::kWaitingAfterEntry);
+}
+
 TEST_F(GameEnd, TypedNamesAreEnteredAsTyped)
 {
     struct Case {
