@@ -2,7 +2,6 @@
 #include "app/application.h"
 
 #include "app/boardcontroller.h"
-#include "core/browsercommand.h"
 #include "core/texts.h"
 #include "ui/art.h"
 #include "ui/boardwindow.h"
@@ -154,7 +153,7 @@ void Application::quitToExitPage()
 // The desktop's opener gets the address as an argument of its own, never through a shell.
 void Application::openLink(const QString& address)
 {
-    const QString opener = core::stripQuotes(services_.launcher.findOpener());
+    const QString opener = services_.launcher.findOpener();
     if (!opener.isEmpty())
         services_.launcher.start(opener, {address});
     services_.end.end();

@@ -1,6 +1,5 @@
 // The end of a run: the quit sequence on EXIT, the exit page, its link and its button, and how
 // the link finds the desktop's browser.
-#include "core/browsercommand.h"
 #include "tests/fixture.h"
 #include "ui/boardwindow.h"
 #include "ui/highscorepanel.h"
@@ -180,7 +179,7 @@ TEST_F(Page, LayoutTextsAndPlace)
     EXPECT_EQ(text->text(), "For more Infos about   RIVUZE  Vavovuvezuriz        Reach the following address :   ");
     EXPECT_TRUE(text->wordWrap());
     EXPECT_TRUE(text->alignment() & Qt::AlignHCenter);
-    EXPECT_EQ(text->palette().color(QPalette::WindowText), ui::kHighlightText);
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), ui::kTextColour);
     EXPECT_FALSE(text->autoFillBackground());
 
     ASSERT_TRUE(link());
@@ -233,17 +232,13 @@ TEST_F(Page, LinkTurnsBlueOverItselfAndWhiteOnlyOverTheBackground)
 
 TEST_F(Page, LinkWithoutABrowserEndsWithoutLaunching)
 {
-    // No opener at all, or one that is only quotes.
-    for (const QString& opener : {QString(), QStringLiteral("\"\"")}) {
-        SCOPED_TRACE(opener.toStdString());
-        launchedAtEnd.clear();
-        p.launcher.opener = opener;
-        ASSERT_TRUE(toExitPage());
-        clickLink();
-        EXPECT_TRUE(p.launcher.launched.empty());
-        EXPECT_EQ(launchedAtEnd, std::vector<std::size_t>{0});
-        EXPECT_TRUE(p.messages.shown.empty());
-    }
+    // No opener on PATH.
+    p.launcher.opener.clear();
+    ASSERT_TRUE(toExitPage());
+    clickLink();
+    EXPECT_TRUE(p.launcher.launched.empty());
+    EXPECT_EQ(launchedAtEnd, std::vector<std::size_t>{0});
+    EXPECT_TRUE(p.messages.shown.empty());
 }
 
 TEST_F(Page, LinkLaunchesTheBrowserWithTheAddressAsOneArgumentThenEnds)
@@ -255,7 +250,7 @@ TEST_F(Page, LinkLaunchesTheBrowserWithTheAddressAsOneArgumentThenEnds)
     const Case cases[] = {
         {"/usr/bin/xdg-open", "/usr/bin/xdg-open", Qt::LeftButton},
         {"/opt/my tools/xdg-open", "/opt/my tools/xdg-open", Qt::LeftButton},  // a space in the path
-        {"\"/opt/my tools/open\" --new-window", "/opt/my tools/open", Qt::LeftButton},
+        {"/opt/say \"hi\"/xdg-open", "/opt/say \"hi\"/xdg-open", Qt::LeftButton},  // quotes are part of a path
         {"/usr/bin/xdg-open", "/usr/bin/xdg-open", Qt::RightButton},  // a click comes from either button
     };
     for (const Case& c : cases) {
@@ -347,25 +342,6 @@ TEST_F(Page, ABoardDestroyedByAnotherProgramEndsTheRunWithTheDesktopRestored)
     windowDestroyedOnTheServer(second);
     EXPECT_TRUE(launchedAtEnd.empty());
     EXPECT_TRUE(p.display.switches.empty());
-}
-
-// ---------------------------------------------------------------------------------------------
-// The browser command.
-
-TEST(Browser, QuotesAreStrippedFromTheLeft)
-{
-    const std::pair<QString, QString> table[] = {
-        {R"("C:\Program Files\Web\browser.exe" -nohome "%1")", R"(C:\Program Files\Web\browser.exe)"},
-        {R"(C:\Web\browser.exe -url %1)", R"(C:\Web\browser.exe -url %1)"},
-        {R"(C:\Web\browser.exe "%1")", R"(C:\Web\browser.exe )"},
-        {R"("")", ""},
-        {R"(")", ""},
-        {"", ""},
-        {"/usr/bin/xdg-open", "/usr/bin/xdg-open"},
-        {"/opt/my tools/xdg-open", "/opt/my tools/xdg-open"},
-    };
-    for (const auto& [in, out] : table)
-        EXPECT_EQ(core::stripQuotes(in), out) << in.toStdString();
 }
 
 }  // namespace

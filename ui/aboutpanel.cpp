@@ -9,9 +9,9 @@ namespace ui {
 AboutPanel::AboutPanel(QWidget* board) : PictureBox(board, layout::kAboutPanel, art(QStringLiteral("aboutpanel")))
 {
     setObjectName(QStringLiteral("aboutPanel"));
-    auto* title = new TextLabel(this, layout::kAboutTitle, comicFont(9.75, true), kHighlightText, Qt::AlignLeft);
+    auto* title = new TextLabel(this, layout::kAboutTitle, comicFont(9.75, true), kTextColour, Qt::AlignLeft);
     title->setText(core::texts::kVersion);
-    auto* credits = new TextLabel(this, layout::kAboutCredits, comicFont(8.25), kHighlightText, Qt::AlignLeft);
+    auto* credits = new TextLabel(this, layout::kAboutCredits, comicFont(8.25), kTextColour, Qt::AlignLeft);
     credits->setObjectName(QStringLiteral("credits"));
     credits->setWordWrap(true);
     credits->setText(core::texts::credits());

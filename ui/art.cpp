@@ -32,8 +32,6 @@ void setArtScale(double scale)
     currentScale = std::abs(scale - currentDensity) < 0.02 ? currentDensity : scale;
 }
 
-double artScale() { return currentScale; }
-
 QImage artImage(const QString& name, int density)
 {
     const QString suffix = density > 1 ? QStringLiteral("@%1x").arg(density) : QString();

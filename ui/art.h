@@ -16,7 +16,6 @@ int artDensity();
 // at or above the scale (at most 3), brought to the scale itself when it lies between densities,
 // so that drawing them on the screen maps one to one and costs a copy rather than a filter.
 void setArtScale(double scale);
-double artScale();
 
 QPixmap art(const QString& name);
 QImage artImage(const QString& name);

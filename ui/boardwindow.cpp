@@ -68,15 +68,15 @@ BoardWindow::BoardWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
         lit->hide();
 
     const QFont comic9 = comicFont(9);
-    statusLine_ = new TextLabel(this, layout::kStatusLine, comic9, kHighlightText, Qt::AlignLeft);
-    scoreTexts_[0] = new TextLabel(this, layout::kScoreText1, comic9, kWindowBackground, Qt::AlignHCenter, kScreen);
-    scoreTexts_[1] = new TextLabel(this, layout::kScoreText2, comic9, kWindowBackground, Qt::AlignHCenter, kScreen);
+    statusLine_ = new TextLabel(this, layout::kStatusLine, comic9, kTextColour, Qt::AlignLeft);
+    scoreTexts_[0] = new TextLabel(this, layout::kScoreText1, comic9, kTextColour, Qt::AlignHCenter, kScreen);
+    scoreTexts_[1] = new TextLabel(this, layout::kScoreText2, comic9, kTextColour, Qt::AlignHCenter, kScreen);
     for (TextLabel* score : scoreTexts_)
         score->setText(QStringLiteral("0"));
-    resultLine_ = new TextLabel(this, layout::kResultLine, comic9, kWindowBackground, Qt::AlignLeft);
-    revealLine_ = new TextLabel(this, layout::kRevealLine, sansFont(8.25), kHighlightText, Qt::AlignLeft);
+    resultLine_ = new TextLabel(this, layout::kResultLine, comic9, kTextColour, Qt::AlignLeft);
+    revealLine_ = new TextLabel(this, layout::kRevealLine, sansFont(8.25), kTextColour, Qt::AlignLeft);
     revealLine_->hide();
-    nameBox_ = new NameBox(this, layout::kNameBox, comic9, kWindowBackground, kScreen);
+    nameBox_ = new NameBox(this, layout::kNameBox, comic9, kTextColour, kScreen);
     nameBox_->setText(core::texts::kNamePrompt);
     nameBox_->hide();
 

@@ -33,7 +33,7 @@ ExitPage::ExitPage() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     setAutoFillBackground(true);
     background_ = art(QStringLiteral("exitpage"));
 
-    text_ = new TextLabel(this, layout::kExitPageText, sansFont(9.75), kHighlightText, Qt::AlignHCenter);
+    text_ = new TextLabel(this, layout::kExitPageText, sansFont(9.75), kTextColour, Qt::AlignHCenter);
     text_->setWordWrap(true);
     text_->setText(core::texts::kExitPageText);
 

@@ -22,8 +22,8 @@ HighScorePanel::HighScorePanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWind
 
     const QFont font = comicFont(9.75);
     for (int i = 0; i < core::kHighScoreRows; ++i) {
-        names_[i] = new TextLabel(this, layout::highScoreName(i), font, kHighlightText, Qt::AlignHCenter);
-        scores_[i] = new TextLabel(this, layout::highScoreValue(i), font, kCaptionText, Qt::AlignRight);
+        names_[i] = new TextLabel(this, layout::highScoreName(i), font, kTextColour, Qt::AlignHCenter);
+        scores_[i] = new TextLabel(this, layout::highScoreValue(i), font, kTextColour, Qt::AlignRight);
         connect(names_[i], &TextLabel::clicked, this, &HighScorePanel::pressed);
         connect(scores_[i], &TextLabel::clicked, this, &HighScorePanel::pressed);
     }

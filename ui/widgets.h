@@ -13,11 +13,8 @@
 
 namespace ui {
 
-// Fixed colours standing for the system colours the board was designed with (highlight text,
-// window background, caption text), so that every desktop shows the same board.
-inline const QColor kHighlightText{255, 255, 255};
-inline const QColor kWindowBackground{255, 255, 255};
-inline const QColor kCaptionText{255, 255, 255};
+// Every text on the board, the panels and the exit page is white, whatever the desktop's theme.
+inline const QColor kTextColour{255, 255, 255};
 
 // Fonts: the comic face for the game's texts, the sans face for the rest. Sizes in points as
 // designed at 96 dpi; they become pixel sizes so that the layout holds on any screen.
