@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 # Debian packages the build, the game and the tests need.
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libsdl2-mixer-dev
   libxrandr-dev libx11-dev fonts-comic-neue fonts-dejavu-core)
-test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils procps clang libclang-rt-14-dev xserver-xorg-core xserver-xorg-video-dummy openbox
+test_packages=(libgtest-dev clang-format git xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils procps clang libclang-rt-14-dev xserver-xorg-core xserver-xorg-video-dummy openbox
   dpkg-dev file desktop-file-utils appstream mutter xwayland qt6-wayland dbus)
 
 install_missing() {
@@ -41,6 +41,11 @@ case "${1:-}" in
     ;;
   test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
+    # The code is kept as the committed .clang-format lays it out.
+    if git rev-parse --git-dir >/dev/null 2>&1; then
+      git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror ||
+        { echo "dev.sh: the code above is not laid out as .clang-format says (clang-format -i FILE)" >&2; exit 1; }
+    fi
     # Every test runs against a build with AddressSanitizer and UndefinedBehaviorSanitizer.
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1"
@@ -64,9 +69,15 @@ case "${1:-}" in
       echo "dev.sh: the score file fuzzer found a fault" >&2
       exit 1
     fi
+    # ctest counts a skipped test among those that did not fail: name them apart.
     total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' build-test/ctest.log | tail -n 1)
-    echo "dev.sh: every test passed, and the fuzzer found nothing"
-    echo "$((total + 1)) passed, 0 failed"
+    skipped=$(grep -c ' (Skipped)$' build-test/ctest.log || true)
+    echo "dev.sh: every test that ran passed, and the fuzzer found nothing"
+    if ((skipped > 0)); then
+      echo "dev.sh: skipped here:"
+      sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/  \1/p' build-test/ctest.log
+    fi
+    echo "$((total + 1 - skipped)) passed, ${skipped} skipped, 0 failed"
     ;;
   *)
     echo "usage: ./dev.sh play | ./dev.sh test" >&2
