@@ -7,6 +7,8 @@
 #include "ui/layout.h"
 #include "ui/stage.h"
 
+#include <map>
+
 namespace app {
 
 using core::MenuEvent;
@@ -102,35 +104,54 @@ void BoardController::setStatus(const QString& text) { window_->showStatus(text)
 
 void BoardController::onStartPressed() { game_->start(); }
 
+// How each way of closing the high-score panel changes the menu, and the status it leaves: none
+// where the click has just said its own.
+namespace {
+struct PanelCloseRule {
+    MenuEvent event;
+    const QString* status;
+};
+}  // namespace
+
+void BoardController::closeHighScores(PanelClose why)
+{
+    static const std::map<PanelClose, PanelCloseRule> rules{
+        {PanelClose::PanelPressed, {MenuEvent::ScoresClosed, &texts::kWaitingAfterPress}},
+        {PanelClose::MenuItem, {MenuEvent::ScoresClosedFromMenu, &texts::kWaitingAfterMenu}},
+        {PanelClose::BoardPressed, {MenuEvent::ScoresClosed, &texts::kWaitingAfterPress}},
+        {PanelClose::StatusLine, {MenuEvent::ScoresClosed, nullptr}},
+        // A panel opened from HI-SCORE leaves START and the about item disabled.
+        {PanelClose::ScoreBox, {MenuEvent::ScoresClosedByScoreBox, &texts::kWaitingAfterEntry}},
+    };
+    const PanelCloseRule& rule = rules.at(why);
+    highScores_.panel().hide();
+    apply(rule.event);
+    if (rule.status)
+        setStatus(*rule.status);
+}
+
 // HI-SCORE opens the panel and freezes the menu and the balls, or closes it again.
 void BoardController::onHighScoresPressed()
 {
     ui::HighScorePanel& panel = highScores_.panel();
-    if (panel.isHidden()) {
-        balls_.lock();
-        apply(MenuEvent::ScoresOpenedFromMenu);
-        panel.showOverBoard();
-        setStatus(texts::kShowingHighScores);
-    } else {
-        panel.hide();
-        apply(MenuEvent::ScoresClosedFromMenu);
-        setStatus(texts::kWaitingAfterMenu);
+    if (!panel.isHidden()) {
+        closeHighScores(PanelClose::MenuItem);
+        return;
     }
+    balls_.lock();
+    apply(MenuEvent::ScoresOpenedFromMenu);
+    panel.showOverBoard();
+    setStatus(texts::kShowingHighScores);
 }
 
-void BoardController::onHighScorePanelPressed()
-{
-    highScores_.panel().hide();
-    apply(MenuEvent::ScoresClosed);
-    setStatus(texts::kWaitingAfterPress);
-}
+void BoardController::onHighScorePanelPressed() { closeHighScores(PanelClose::PanelPressed); }
 
 // Escape closes the panel in front as a click on it would: the high-score panel, a window of its
 // own above the board, before the about panel. A panel never loaded is not asked.
 void BoardController::onClosePanelPressed()
 {
     if (highScores_.panelShown())
-        onHighScorePanelPressed();
+        closeHighScores(PanelClose::PanelPressed);
     else if (window_->aboutShown())
         closeAbout();
 }
@@ -159,31 +180,22 @@ void BoardController::onBoardPressed()
         closeAbout();
         setStatus(texts::kWaitingAfterPress);
     }
-    if (!highScores_.panel().isHidden()) {
-        highScores_.panel().hide();
-        setStatus(texts::kWaitingAfterPress);
-        apply(MenuEvent::ScoresClosed);
-    }
+    if (!highScores_.panel().isHidden())
+        closeHighScores(PanelClose::BoardPressed);
 }
 
 void BoardController::onStatusLineClicked()
 {
     setStatus(texts::kStatusLineClicked);
-    if (!highScores_.panel().isHidden()) {
-        highScores_.panel().hide();
-        apply(MenuEvent::ScoresClosed);
-    }
+    if (!highScores_.panel().isHidden())
+        closeHighScores(PanelClose::StatusLine);
 }
 
 void BoardController::onScoreBoxClicked()
 {
     setStatus(texts::kScoreBoxClicked);
-    if (!highScores_.panel().isHidden()) {
-        // A panel opened from HI-SCORE leaves START and the about item disabled.
-        highScores_.panel().hide();
-        apply(MenuEvent::ScoresClosedByScoreBox);
-        setStatus(texts::kWaitingAfterEntry);
-    }
+    if (!highScores_.panel().isHidden())
+        closeHighScores(PanelClose::ScoreBox);
 }
 
 // Minimised, the desktop has its own size back; nothing else changes and the game goes on.

@@ -59,7 +59,9 @@ signals:
 private:
     void apply(core::MenuEvent event);
     void setStatus(const QString& text);
-    void closeHighScoresFromMenu();
+    // The ways the high-score panel closes; each leaves the menu and the status line its own way.
+    enum class PanelClose { PanelPressed, MenuItem, BoardPressed, StatusLine, ScoreBox };
+    void closeHighScores(PanelClose why);
     void onStartPressed();
     void onHighScoresPressed();
     void onAboutPressed();
