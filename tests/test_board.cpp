@@ -10,9 +10,13 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -210,6 +214,45 @@ TEST_F(Board, ANameIsTypedIntoTheNameBoxAndShowsInThePanel)
     play(1, "rrw");
     ASSERT_TRUE(board().namePromptShown());
     EXPECT_EQ(board().nameText(), "Ida");
+}
+
+// The box takes only what score.dat (Windows-1252) can hold and no control character, however it
+// comes: keys, a paste, an input method. What the player sees is what the file keeps.
+TEST_F(Board, TheNameBoxTakesOnlyWhatTheFileCanHold)
+{
+    play(1, "rrw");
+    ASSERT_TRUE(board().namePromptShown());
+    QLineEdit* box = board().findChild<QLineEdit*>(QStringLiteral("nameBox"));
+    ASSERT_TRUE(box);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Backspace);
+    // Typed: keys whose text the code page lacks are not taken.
+    for (const QString& text : {QStringLiteral("Z"), QStringLiteral("o"), QStringLiteral("\u00E9"), QStringLiteral(" "),
+                                QStringLiteral("\u041F"), QStringLiteral("\U0001F600"), QStringLiteral("\u20AC")}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &press);
+    }
+    EXPECT_EQ(board().nameText(), QStringLiteral("Zo\u00E9 \u20AC"));
+    // Pasted: line breaks, tabs and other controls go, as do letters the code page lacks; an
+    // accent typed apart from its letter is composed into the letter the file holds.
+    QGuiApplication::clipboard()->setText(QStringLiteral("\r\nA\ta\u0308n\x1b\u0085\u041F\u0444\r\n"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(board().nameText(), QStringLiteral("Zo\u00E9 \u20ACA\u00E4n"));
+    // An input method's text too.
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("\u00DF\u4E2D\n"));
+    QApplication::sendEvent(box, &composed);
+    const QString shown = board().nameText();
+    EXPECT_EQ(shown, QStringLiteral("Zo\u00E9 \u20ACA\u00E4n\u00DF"));
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(panel().nameAt(9), shown);
+    EXPECT_TRUE(fileBytes().endsWith("\"Zo\xE9 \x80"
+                                     "A\xE4"
+                                     "n\xDF\",20\r\n"))
+        << fileBytes().toStdString();
+    EXPECT_EQ(fileBytes().count("\r\n"), 10);
+    EXPECT_EQ(core::HighScoreTable(*scores::readScoreFile(fileBytes()))[9].name, shown) << "the next start shows it";
 }
 
 TEST_F(Board, TwoPlayersTakeTurnsShowTheirScoresAndTheBlinkingResult)
