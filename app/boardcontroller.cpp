@@ -100,7 +100,12 @@ void BoardController::apply(MenuEvent event)
 
 void BoardController::setStatus(const QString& text) { window_->showStatus(text); }
 
-void BoardController::onStartPressed() { game_->start(); }
+void BoardController::onStartPressed()
+{
+    // Read now, so that the game's end ranks against a table in memory.
+    highScores_.load();
+    game_->start();
+}
 
 // HI-SCORE opens the panel and freezes the menu and the balls, or closes it again.
 void BoardController::onHighScoresPressed()
