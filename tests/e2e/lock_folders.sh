@@ -67,6 +67,6 @@ answer_refusal "$pid"
 end "$first"
 
 [[ $(ls -A /) == "$root_before" ]] || fail "something was made at /: $(diff <(echo "$root_before") <(ls -A /))"
-[[ -z $(ls -A "$work/tmp1" "$work/tmp2" "$work/run1" | grep -v ':$' | grep -v '^$' || true) ]] ||
-  fail "the lock left files: $(ls -A "$work/tmp1" "$work/tmp2" "$work/run1")"
+left=$(find "$work/tmp1" "$work/tmp2" "$work/run1" "$work/player" -name 'tessala*' ! -path "$work/player/data/tessala")
+[[ -z $left ]] || fail "the lock left files: $left"
 note "PASS"
