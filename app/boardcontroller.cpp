@@ -102,7 +102,12 @@ void BoardController::apply(MenuEvent event)
 
 void BoardController::setStatus(const QString& text) { window_->showStatus(text); }
 
-void BoardController::onStartPressed() { game_->start(); }
+void BoardController::onStartPressed()
+{
+    // Read now, so that the game's end ranks against a table in memory.
+    highScores_.load();
+    game_->start();
+}
 
 // How each way of closing the high-score panel changes the menu, and the status it leaves: none
 // where the click has just said its own.

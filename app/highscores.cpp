@@ -11,6 +11,19 @@ HighScores::HighScores(std::unique_ptr<scores::ScoreStore> store, platform::Mess
 {
 }
 
+void HighScores::load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    if (const std::optional<core::HighScoreTable> file = store_->load())
+        rows_ = *file;
+    // An installed copy keeps each user's table in their data folder: before the first save
+    // there is simply no file yet, and the default rows are the table.
+    else
+        unreadWarningDue_ = !store_->isFirstRunForUser();
+}
+
 HighScores::~HighScores() = default;
 
 ui::HighScorePanel& HighScores::panel()
@@ -22,35 +35,59 @@ ui::HighScorePanel& HighScores::panel()
     panel_ = std::make_unique<ui::HighScorePanel>();
     connect(panel_.get(), &ui::HighScorePanel::pressed, this, &HighScores::panelPressed);
     emit panelBuilt(*panel_);
-    if (const std::optional<core::HighScoreTable> file = store_->load()) {
-        rows_ = *file;
-        panel_->showRows(rows_);
-        return *panel_;
-    }
-    rows_ = core::defaultTable();
+    load();
     panel_->showRows(rows_);
-    // An installed copy keeps each user's table in their data folder: before the first save
-    // there is simply no file yet, and the default rows are the table.
-    if (!store_->isFirstRunForUser())
-        messages_.warn(core::texts::kScoreFileDamaged, core::texts::kScoreFileDamagedTitle);
+    warnIfUnread();
     return *panel_;
+}
+
+void HighScores::warnIfUnread()
+{
+    if (!unreadWarningDue_)
+        return;
+    unreadWarningDue_ = false;
+    messages_.warn(core::texts::kScoreFileDamaged, core::texts::kScoreFileDamagedTitle);
+}
+
+void HighScores::show()
+{
+    if (panel_)
+        panel_->showRows(rows_);
 }
 
 bool HighScores::panelShown() const { return panel_ && !panel_->isHidden(); }
 
-qint16 HighScores::lowestScore() { return core::lowestScore(rows()); }
+qint16 HighScores::lowestScore()
+{
+    // Read at START already: only a game driven without START reads it here.
+    load();
+    // A game's end touches the table: its warning comes once the press is handled.
+    if (unreadWarningDue_)
+        QMetaObject::invokeMethod(this, &HighScores::warnIfUnread, Qt::QueuedConnection);
+    return core::lowestScore(rows_);
+}
 
 void HighScores::enter(const QString& name, qint16 score)
 {
-    panel();
-    const std::optional<core::HighScoreTable> file = store_->load();
-    const std::optional<int> position = core::insertPosition(file ? *file : rows_, score);
-    if (!position)
+    load();
+    warnIfUnread();
+    if (const std::optional<core::HighScoreTable> file = store_->load())
+        rows_ = *file;
+    const std::optional<int> position = core::insertPosition(rows_, score);
+    if (!position) {
+        show();
         return;
+    }
     rows_ = core::insertRow(rows_, *position, {name, score});
-    panel_->showRows(rows_);
-    if (!store_->save(rows_))
-        messages_.warn(core::texts::kScoreNotSaved.arg(store_->path()), core::texts::kScoreNotSavedTitle);
+    show();
+    const QString path = store_->path();
+    const scores::ScoreStore::Saved saved = store_->save(rows_);
+    if (!saved)
+        messages_.warn(core::texts::kScoreNotSaved.arg(path), core::texts::kScoreNotSavedTitle);
+    else if (!saved.movedTo.isEmpty())
+        messages_.warn(core::texts::kScoreMovedToDataFolder.arg(path, saved.movedTo), core::texts::kScoreNotSavedTitle);
+    else if (!saved.keptAs.isEmpty())
+        messages_.warn(core::texts::kDamagedScoreFileKept.arg(saved.keptAs, path), core::texts::kScoreNotSavedTitle);
 }
 
 }  // namespace app

@@ -7,11 +7,13 @@
 #include "platform/linux/platformdisplay.h"
 #include "platform/linux/sdlsound.h"
 #include "platform/realclock.h"
+#include "scores/scorestore.h"
 #include "ui/exitpage.h"
 #include "ui/layout.h"
 #include "ui/splashwindow.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 
@@ -118,7 +120,9 @@ int main(int argc, char** argv)
     platform::ClockRandom random;
     platform::QtMessages messages(clock);
     platform::ExitProgram end;
-    platform::FileInstanceLock lock;
+    // One copy per user, and one per score file: its folder is where this copy would keep it.
+    platform::FileInstanceLock lock(
+        QFileInfo(scores::ScoreStore(platform::programFolder(), platform::userDataHome()).path()).absolutePath());
     // The choice may try a switch of the display: a copy that will be refused touches nothing.
     const QSize boardSize{layout::kBoardWidth, layout::kBoardHeight};
     platform::PlatformDisplay platformDisplay = lock.previousInstance()

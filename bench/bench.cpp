@@ -593,7 +593,7 @@ int benchScoreFile(int n)
     for (int i = 0; i < n; ++i) {
         t[0].score = static_cast<qint16>(10 * i);
         auto t0 = Clock::now();
-        const bool ok = store.save(t);
+        const bool ok = bool(store.save(t));
         save.push_back(msSince(t0) * 1000);
         t0 = Clock::now();
         const auto back = store.load();

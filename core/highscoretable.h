@@ -38,8 +38,23 @@ std::optional<int> insertPosition(const HighScoreTable& table, qint16 score);
 // the old rank 10 is lost. A position outside 0..9 leaves the table unchanged.
 HighScoreTable insertRow(HighScoreTable table, int position, HighScoreRow row);
 
-// The name as it may be stored: a double quote becomes an apostrophe, since the score file ends
-// a name at a double quote.
+// The score file's code page, Windows-1252: the byte for a character, nothing when the code page
+// lacks it. The five bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for
+// the C1 control of the same value, so that any byte read from a file is written back unchanged.
+std::optional<char> cp1252Byte(char32_t c);
+QChar cp1252Char(unsigned char byte);
+
+// Whether a typed name may hold the character: one the score file can hold, and no control
+// character (C0, DEL, C1: a line break or a tab would break the file's lines).
+bool nameCanHold(char32_t c);
+
+// What a name box takes of typed or pasted text: the text composed (NFC), so that a letter typed
+// as a base letter and an accent is the one character the file holds, then every character that
+// nameCanHold refuses left out. What it gives back is what the file keeps, byte for byte.
+QString keepableName(const QString& typed);
+
+// The name as it may be stored: what keepableName keeps, with a double quote as an apostrophe,
+// since the score file ends a name at a double quote.
 QString storableName(QString typed);
 
 }  // namespace core

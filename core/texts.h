@@ -51,6 +51,14 @@ inline const QString kScoreFileDamagedTitle = QStringLiteral("KritiK !");
 inline const QString kScoreNotSaved = QStringLiteral("Your score could not be saved to\n%1\n\n"
                                                      "It stays on the table until Tessala ends.");
 inline const QString kScoreNotSavedTitle = QStringLiteral("Tessala");
+// A save over a score file that could not be read: %1 where its bytes were kept, %2 the table's file.
+inline const QString kDamagedScoreFileKept
+    = QStringLiteral("The score file could not be read. Its old content is kept in\n%1\n\n"
+                     "Your score is saved to\n%2");
+// A save that left a damaged score file untouched: %1 that file, %2 where the table went.
+inline const QString kScoreMovedToDataFolder
+    = QStringLiteral("The score file\n%1\ncould not be read, and is left as it is.\n\n"
+                     "Your score is saved to\n%2");
 
 // Windows.
 inline const QString kBoardTitle = QStringLiteral(" Tessala v1.0");

@@ -1,31 +1,9 @@
 // Reads and writes the bytes of score.dat.
 #include "scores/scorefile.h"
 
-#include <algorithm>
-
 namespace scores {
 
 namespace {
-
-// Windows-1252 at 0x80..0x9F. A zero marks the five undefined bytes, which map
-// to the C1 control of the same value instead.
-constexpr std::array<char16_t, 32> kHighTable = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-char encodeCodePoint(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    if (c >= 0x80 && c <= 0x9F)
-        return kHighTable[c - 0x80] == 0 ? static_cast<char>(c) : '?';
-    const auto it = std::find(kHighTable.begin(), kHighTable.end(), static_cast<char16_t>(c));
-    if (c <= 0xFFFF && it != kHighTable.end())
-        return static_cast<char>(0x80 + (it - kHighTable.begin()));
-    return '?';
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -120,13 +98,8 @@ QString decodeCp1252(QByteArrayView bytes)
 {
     QString text;
     text.reserve(bytes.size());
-    for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        if (u >= 0x80 && u <= 0x9F && kHighTable[u - 0x80] != 0)
-            text.append(QChar(kHighTable[u - 0x80]));
-        else
-            text.append(QChar(static_cast<char16_t>(u)));
-    }
+    for (const char b : bytes)
+        text.append(core::cp1252Char(static_cast<unsigned char>(b)));
     return text;
 }
 
@@ -144,7 +117,7 @@ QByteArray encodeCp1252(const QString& text)
         } else if (c.isSurrogate()) {
             bytes.append('?');
         } else {
-            bytes.append(encodeCodePoint(c.unicode()));
+            bytes.append(core::cp1252Byte(c.unicode()).value_or('?'));
         }
     }
     return bytes;
@@ -175,7 +148,9 @@ QByteArray writeScoreFile(const core::HighScoreTable& table)
     QByteArray bytes;
     for (const core::HighScoreRow& row : table) {
         bytes += '"';
-        bytes += encodeCp1252(core::storableName(row.name));
+        // Only the double quote, which would end the name: a name read from a file is written
+        // back as it was read.
+        bytes += encodeCp1252(QString(row.name).replace(QLatin1Char('"'), QLatin1Char('\'')));
         bytes += "\",";
         bytes += QByteArray::number(row.score);
         bytes += "\r\n";

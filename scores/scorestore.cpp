@@ -9,9 +9,13 @@
 #include <QTemporaryFile>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -22,30 +26,6 @@ namespace {
 const QString kFileName = QStringLiteral("score.dat");
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-// A rename is only durable once the folder that holds the name is synced too.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-bool writeAllAt(int fd, const QByteArray& bytes, off_t at)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), at + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 // What the name score.dat stands for. A link is followed as the kernel's protected-symlink rule
 // would let it be followed in a folder anyone can write: only a link of the user running the
@@ -85,64 +65,48 @@ Resolved resolve(const QString& path)
     return {Resolved::File, file};
 }
 
-// Copies what fd holds, from its start, to a new file beside `file` that no earlier copy holds.
-void keepCopy(int fd, const QString& file, mode_t mode)
+// Whether the file under the name loads as a table: only what load() would read counts.
+bool loads(const QString& file)
 {
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return;
-    int out = -1;
-    QByteArray copyName;
-    for (int n = 1; n <= 1000 && out < 0; ++n) {
-        copyName = native(file + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n)));
-        out = ::open(copyName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (out < 0 && errno != EEXIST)
-            return;
-    }
-    if (out < 0)
-        return;
-    char buffer[65536];
-    off_t at = 0;
-    bool ok = true;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        if (!writeAllAt(out, QByteArray::fromRawData(buffer, got), at)) {
-            ok = false;
-            break;
-        }
-        at += got;
-    }
-    // The copy must be on disk before the save replaces what it copies.
-    ok = ok && ::fsync(out) == 0;
-    ::close(out);
-    if (!ok)
-        ::unlink(copyName.constData());
+    const std::optional<QByteArray> bytes
+        = core::readRegularFile(file, ScoreStore::kMaxFileBytes, core::FollowLinks::No);
+    return bytes && readScoreFile(*bytes);
 }
 
-// A file that is about to be replaced and does not load as a table: its bytes are all that is
-// left of the player's table, so they are kept beside it first.
-void keepIfDamaged(const QString& file)
+QString keptName(const QString& file, int n)
 {
-    const int fd = ::open(native(file).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat st { };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const std::optional<QByteArray> bytes = core::readRegularFile(fd, ScoreStore::kMaxFileBytes);
-        if (!bytes || !readScoreFile(*bytes))
-            keepCopy(fd, file, st.st_mode & 0777);
-    }
-    ::close(fd);
+    return file + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
 }
+
+constexpr int kMaxKeptNames = 1000;
+
+// The end signals wait while a save runs: the program's handler of an end signal ends it within
+// seconds when its loop is busy, and a save cut off halfway on a slow disk would leave a file
+// rewritten in place half old, half new. A save takes milliseconds on a sound disk; the signal
+// is taken up as soon as it ends.
+class EndSignalsHeld {
+public:
+    EndSignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM})
+            sigaddset(&held, sig);
+        ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~EndSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    EndSignalsHeld(const EndSignalsHeld&) = delete;
+    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 }  // namespace
 
 ScoreStore::ScoreStore(QString programFolder, QString dataHome)
+    : m_dataHomePath(QDir::isAbsolutePath(dataHome) ? QDir(dataHome).filePath(QStringLiteral("tessala/") + kFileName)
+                                                    : QString())
 {
     const bool folderWritable = canCreateFilesIn(programFolder);
     bool fileWritable = false;
@@ -153,7 +117,16 @@ ScoreStore::ScoreStore(QString programFolder, QString dataHome)
     }
     m_path = choosePath(programFolder, dataHome, folderWritable, fileWritable);
     m_inPlace = !folderWritable && fileWritable;
-    m_inDataHome = !folderWritable && !fileWritable;
+    m_inDataHome = !m_dataHomePath.isEmpty() && m_path == m_dataHomePath;
+    // A table that an earlier save had to put in the data home, beside a damaged file it left
+    // untouched, is the table as long as that file does not load.
+    const Resolved here = resolve(m_path);
+    if (!m_inDataHome && !m_dataHomePath.isEmpty() && here.kind == Resolved::File && !loads(here.file)
+        && QFileInfo::exists(m_dataHomePath)) {
+        m_path = m_dataHomePath;
+        m_inPlace = false;
+        m_inDataHome = true;
+    }
 }
 
 bool ScoreStore::isFirstRunForUser() const
@@ -176,20 +149,181 @@ std::optional<core::HighScoreTable> ScoreStore::load() const
     return readScoreFile(*bytes);
 }
 
-bool ScoreStore::save(const core::HighScoreTable& table)
+bool ScoreStore::allow(Step) { return true; }
+
+bool ScoreStore::allowed(Step step)
 {
+    if (allow(step))
+        return true;
+    errno = EIO;
+    return false;
+}
+
+ScoreStore::Saved ScoreStore::save(const core::HighScoreTable& table)
+{
+    const EndSignalsHeld held;
+    const QByteArray bytes = writeScoreFile(table);
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!m_inPlace && !QDir().mkpath(folder))
-        return false;
+    if (!m_inPlace && !(allow(Step::MakeFolder) && QDir().mkpath(folder)))
+        return {};
     const Resolved at = resolve(m_path);
     if (at.kind == Resolved::Refused)
+        return {};
+
+    Saved result;
+    Kept kept = Kept::No;
+    if (at.kind == Resolved::File && !loads(at.file)) {
+        // Its bytes are all that is left of the player's table.
+        kept = keepAside(at.file, result.keptAs);
+        if (kept == Kept::No)
+            return saveInDataHome(bytes);
+    }
+    // A file that was renamed aside is no longer there to rewrite in place.
+    const bool inPlace = m_inPlace && at.kind == Resolved::File && kept != Kept::Renamed;
+    result.saved = inPlace ? rewriteInPlace(at.file, bytes) : replaceFile(at.file, bytes);
+    if (!result.saved) {
+        undoKeep(kept, at.file, result.keptAs);
+        result.keptAs.clear();
+    }
+    return result;
+}
+
+// The damaged file stays as it is; the table goes to the player's own data folder.
+ScoreStore::Saved ScoreStore::saveInDataHome(const QByteArray& bytes)
+{
+    if (m_dataHomePath.isEmpty() || m_path == m_dataHomePath)
+        return {};
+    if (!(allow(Step::MakeFolder) && QDir().mkpath(QFileInfo(m_dataHomePath).absolutePath())))
+        return {};
+    const Resolved at = resolve(m_dataHomePath);
+    // Whatever stands there already and does not load is no table to replace unseen.
+    if (at.kind == Resolved::Refused || (at.kind == Resolved::File && !loads(at.file)))
+        return {};
+    if (!replaceFile(at.file, bytes))
+        return {};
+    m_path = m_dataHomePath;
+    m_inPlace = false;
+    m_inDataHome = true;
+    return {true, QString(), m_path};
+}
+
+ScoreStore::Kept ScoreStore::keepAside(const QString& file, QString& keptAs)
+{
+    const QByteArray from = native(file);
+    // A second name for the same file: instant, no space, and score.dat stays until the new
+    // table replaces it.
+    bool linkRefused = false;
+    for (int n = 1; n <= kMaxKeptNames && !linkRefused; ++n) {
+        keptAs = keptName(file, n);
+        if (allowed(Step::Link) && ::link(from.constData(), native(keptAs).constData()) == 0)
+            return Kept::Linked;
+        linkRefused = errno != EEXIST;
+    }
+    // Some file systems have no second names: the file itself moves, never over another.
+    bool renameRefused = false;
+    for (int n = 1; n <= kMaxKeptNames && !renameRefused; ++n) {
+        keptAs = keptName(file, n);
+        if (allowed(Step::MoveAside)
+            && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, native(keptAs).constData(), RENAME_NOREPLACE) == 0)
+            return Kept::Renamed;
+        renameRefused = errno != EEXIST;
+    }
+    // A copy, only of a file small enough that it costs no time to speak of.
+    const int fd = ::open(from.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        keptAs.clear();
+        return Kept::No;
+    }
+    struct stat st { };
+    bool copied = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes) {
+        for (int n = 1; n <= kMaxKeptNames && !copied; ++n) {
+            keptAs = keptName(file, n);
+            errno = 0;
+            copied = copyTo(fd, native(keptAs), st.st_mode & 0777);
+            if (!copied && errno != EEXIST)
+                break;
+        }
+    }
+    ::close(fd);
+    if (!copied)
+        keptAs.clear();
+    return copied ? Kept::Copied : Kept::No;
+}
+
+// Copies what fd holds, from its start, to a new file under name; false with errno EEXIST when
+// the name is taken.
+bool ScoreStore::copyTo(int fd, const QByteArray& name, mode_t mode)
+{
+    const std::optional<QByteArray> bytes
+        = ::lseek(fd, 0, SEEK_SET) == 0 ? core::readRegularFile(fd, kMaxFileBytes) : std::nullopt;
+    if (!bytes)
         return false;
-    if (at.kind == Resolved::File)
-        keepIfDamaged(at.file);
-    const QByteArray bytes = writeScoreFile(table);
-    if (m_inPlace && at.kind == Resolved::File)
-        return rewriteInPlace(at.file, bytes);
-    return replaceFile(at.file, bytes);
+    if (!allow(Step::Copy)) {
+        errno = EIO;
+        return false;
+    }
+    const int out = allow(Step::Open)
+        ? ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)
+        : (errno = EIO, -1);
+    if (out < 0)
+        return false;
+    // The copy must be on disk before the save replaces what it copies.
+    bool ok = writeAllAt(out, *bytes, 0) && allow(Step::Sync) && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    if (!ok) {
+        ::unlink(name.constData());
+        errno = EIO;
+    }
+    return ok;
+}
+
+// A save that failed after keeping a damaged file: the names as they were before it.
+void ScoreStore::undoKeep(Kept kept, const QString& file, const QString& keptAs)
+{
+    const QByteArray name = native(keptAs);
+    switch (kept) {
+    case Kept::No: return;
+    case Kept::Linked:
+    case Kept::Copied:
+        // score.dat still holds the damaged bytes itself.
+        if (allow(Step::Remove))
+            ::unlink(name.constData());
+        return;
+    case Kept::Renamed:
+        if (allow(Step::MoveAside))
+            ::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, native(file).constData(), RENAME_NOREPLACE);
+        return;
+    }
+}
+
+bool ScoreStore::writeAllAt(int fd, const QByteArray& bytes, off_t at)
+{
+    if (!allow(Step::Write)) {
+        errno = EIO;
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), at + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// A rename is only durable once the folder that holds the name is synced too.
+void ScoreStore::syncFolder(const QString& folder)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (allow(Step::Sync))
+        ::fsync(fd);
+    ::close(fd);
 }
 
 bool ScoreStore::replaceFile(const QString& file, const QByteArray& bytes)
@@ -197,24 +331,27 @@ bool ScoreStore::replaceFile(const QString& file, const QByteArray& bytes)
     const QByteArray temp = native(file + QStringLiteral(".new"));
     // One fixed name for the file being built: what a save cut off before its rename left
     // behind goes now. A name another user holds cannot be removed, and the open below refuses it.
-    ::unlink(temp.constData());
+    if (allow(Step::Remove))
+        ::unlink(temp.constData());
     struct stat old { };
     const bool replacing = ::lstat(native(file).constData(), &old) == 0 && S_ISREG(old.st_mode);
     // Until it has the old file's permissions, no one else may open it.
-    const int fd
-        = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666);
+    const int fd = allow(Step::Open)
+        ? ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666)
+        : -1;
     if (fd < 0)
         return false;
-    bool ok = !replacing || ::fchmod(fd, old.st_mode & 0777) == 0;
+    bool ok = !replacing || (allow(Step::Chmod) && ::fchmod(fd, old.st_mode & 0777) == 0);
     if (ok) {
         QFile out;
         // Unbuffered, so that a short write shows in write()'s result.
-        ok = out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+        ok = allow(Step::Write)
+            && out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
             && writeBytes(out, bytes) && out.size() == bytes.size();
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && allow(Step::Sync) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.constData(), native(file).constData()) == 0;
+    ok = ok && allow(Step::Rename) && ::rename(temp.constData(), native(file).constData()) == 0;
     if (!ok) {
         ::unlink(temp.constData());  // the old file is untouched
         return false;
@@ -225,7 +362,8 @@ bool ScoreStore::replaceFile(const QString& file, const QByteArray& bytes)
 
 bool ScoreStore::rewriteInPlace(const QString& file, const QByteArray& bytes)
 {
-    const int fd = ::open(native(file).constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd
+        = allow(Step::Open) ? ::open(native(file).constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC) : -1;
     if (fd < 0)
         return false;
     struct stat st { };
@@ -237,8 +375,15 @@ bool ScoreStore::rewriteInPlace(const QString& file, const QByteArray& bytes)
     // table is no table to put back).
     const std::optional<QByteArray> old = core::readRegularFile(fd, kMaxFileBytes);
     auto giveUp = [&] {
+        // Putting the old bytes back is not a step that may fail in tests: what they check
+        // is that a failed save leaves them.
         if (old) {
-            writeAllAt(fd, *old, 0);
+            for (qsizetype done = 0; done < old->size();) {
+                const ssize_t n = ::pwrite(fd, old->constData() + done, size_t(old->size() - done), off_t(done));
+                if (n <= 0 && errno != EINTR)
+                    break;
+                done += std::max<ssize_t>(n, 0);
+            }
             ::fsync(fd);
         }
         ::ftruncate(fd, st.st_size);  // drops what the reservation added
@@ -248,20 +393,20 @@ bool ScoreStore::rewriteInPlace(const QString& file, const QByteArray& bytes)
 
     // Space first: a full disk fails here, before any byte of the table changes. A file system
     // that cannot reserve ahead gets the write alone.
-    const int reserved = ::posix_fallocate(fd, 0, off_t(bytes.size()));
+    const int reserved = allow(Step::Reserve) ? ::posix_fallocate(fd, 0, off_t(bytes.size())) : EIO;
     if (reserved != 0 && reserved != EOPNOTSUPP && reserved != ENOSYS) {
         ::ftruncate(fd, st.st_size);
         ::close(fd);
         return false;
     }
     QFile out;
-    if (::lseek(fd, 0, SEEK_SET) != 0
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !allow(Step::Write)
         || !out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
         || !writeBytes(out, bytes))
         return giveUp();
     out.close();
     // The length last: a shorter table leaves no tail of the old one.
-    if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0)
+    if (!allow(Step::Truncate) || ::ftruncate(fd, off_t(bytes.size())) != 0 || !allow(Step::Sync) || ::fsync(fd) != 0)
         return giveUp();
     ::close(fd);
     return true;
@@ -279,7 +424,8 @@ bool ScoreStore::canCreateFilesIn(const QString& folder)
 QString ScoreStore::choosePath(const QString& programFolder, const QString& dataHome, bool folderWritable,
                                bool fileWritable)
 {
-    if (folderWritable || fileWritable)
+    // Without a data folder (no absolute home) the program's folder is all there is.
+    if (folderWritable || fileWritable || !QDir::isAbsolutePath(dataHome))
         return QDir(programFolder).filePath(kFileName);
     return QDir(dataHome).filePath(QStringLiteral("tessala/") + kFileName);
 }

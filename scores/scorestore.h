@@ -13,10 +13,11 @@ namespace scores {
 // The score file on disk.
 //
 // What a caller relies on:
-// - path() is fixed for the life of the store. It is programFolder/score.dat when
-//   the program's folder can be written (or the score.dat already there can),
-//   otherwise dataHome/tessala/score.dat. The choice is made once, when the
-//   store is built, so load() and save() always use the same file.
+// - path() is programFolder/score.dat when the program's folder can be written
+//   (or the score.dat already there can), otherwise dataHome/tessala/score.dat.
+//   The choice is made when the store is built, so load() and save() use the
+//   same file; it changes only when a save moves the table to the data home
+//   (see the damaged file below).
 // - score.dat is read and written only as a regular file of at most
 //   kMaxFileBytes. A symbolic link in its place is followed only when it
 //   belongs to the user running the game and leads straight to a regular file
@@ -33,10 +34,16 @@ namespace scores {
 //   fails puts the old bytes back. A save refuses (false) what load() would
 //   not read: a link of another user, a link to anything but a regular file,
 //   a FIFO, a folder, a device.
-// - Before a save replaces a score.dat that does not load, its bytes are kept
-//   beside it as score.dat.damaged (then score.dat.damaged-2, -3, ...: an
-//   earlier copy is never overwritten). When the copy cannot be made the save
-//   goes on all the same.
+// - A score.dat that does not load (damaged) is never overwritten unless its bytes are safe
+//   first. They are kept beside it, at no cost that grows with the file: by a second name for
+//   the same file (score.dat.damaged, then score.dat.damaged-2, ...: an earlier one is never
+//   replaced), else by renaming it to that name, else by a copy when the file is no larger than
+//   kMaxFileBytes. When none of these can be made (the folder cannot be written, the disk is
+//   full, the file is huge), the damaged file is left untouched and the new table is saved in
+//   dataHome/tessala/score.dat instead; from then on path() is that file, and a later store
+//   chooses it too, as long as the damaged file beside the program does not load.
+// - A save that fails after it kept a damaged file puts the names back as they were when it can;
+//   the damaged bytes stay on disk either way.
 class ScoreStore {
 public:
     // Far above the 10 lines of a real table, which take a few hundred bytes.
@@ -50,10 +57,18 @@ public:
     QString path() const;
     std::optional<core::HighScoreTable> load() const;
 
+    // What a save did. True when the table landed.
+    struct Saved {
+        bool saved = false;
+        QString keptAs;  // where a damaged score.dat's bytes were kept, when they were
+        QString movedTo;  // the file the table went to instead of path() at the start of the save
+        explicit operator bool() const { return saved; }
+    };
+
     // True when the table lives in the user's data folder and nothing has been saved there yet:
     // the first run of an installed copy, whose empty table is the default one, not a fault.
     bool isFirstRunForUser() const;
-    bool save(const core::HighScoreTable& table);
+    Saved save(const core::HighScoreTable& table);
 
     // Whether a new file can be created in folder: it is asked of the file
     // system by creating (and removing) a probe file, since permission bits say
@@ -64,16 +79,34 @@ public:
     static QString choosePath(const QString& programFolder, const QString& dataHome, bool folderWritable,
                               bool fileWritable);
 
+    // Each step of a save that touches the disk: a failure point for tests.
+    enum class Step { Open, Write, Sync, Rename, Link, MoveAside, Copy, Remove, Truncate, Reserve, Chmod, MakeFolder };
+
 protected:
+    // Whether the step may go ahead; a refused step fails as the system call would. Tests
+    // override it to fail a save at an exact point.
+    virtual bool allow(Step step);
+
     // Writes the bytes of a save from the start of the file being built (or of
     // the file rewritten in place). Tests override it to make a save fail halfway.
     virtual bool writeBytes(QIODevice& out, const QByteArray& bytes);
 
 private:
+    // allow(), with errno set as a failed call would set it.
+    bool allowed(Step step);
     bool replaceFile(const QString& file, const QByteArray& bytes);
     bool rewriteInPlace(const QString& file, const QByteArray& bytes);
+    bool writeAllAt(int fd, const QByteArray& bytes, off_t at);
+    void syncFolder(const QString& folder);
+    // Keeps a damaged file's bytes beside it; how, and under which name.
+    enum class Kept { No, Linked, Renamed, Copied };
+    Kept keepAside(const QString& file, QString& keptAs);
+    bool copyTo(int fd, const QByteArray& name, mode_t mode);
+    void undoKeep(Kept kept, const QString& file, const QString& keptAs);
+    Saved saveInDataHome(const QByteArray& bytes);
 
     QString m_path;
+    QString m_dataHomePath;
     bool m_inPlace = false;
     bool m_inDataHome = false;
 };

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // into an apostrophe.
     core::HighScoreTable expected = *table;
     for (core::HighScoreRow& row : expected)
-        row.name = scores::decodeCp1252(scores::encodeCp1252(core::storableName(row.name)));
+        row.name.replace(QLatin1Char('"'), QLatin1Char('\''));
 
     const QByteArray written = scores::writeScoreFile(*table);
     const auto back = scores::readScoreFile(written);

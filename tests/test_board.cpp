@@ -10,9 +10,13 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,6 +232,45 @@ TEST_F(Board, TheModeButtonDuringAPromptLeavesTheEndedGameOnePlayer)
     EXPECT_EQ(game().playerCount(), 2) << "the next game is a two-player one";
 }
 
+// The box takes only what score.dat (Windows-1252) can hold and no control character, however it
+// comes: keys, a paste, an input method. What the player sees is what the file keeps.
+TEST_F(Board, TheNameBoxTakesOnlyWhatTheFileCanHold)
+{
+    play(1, "rrw");
+    ASSERT_TRUE(board().namePromptShown());
+    QLineEdit* box = board().findChild<QLineEdit*>(QStringLiteral("nameBox"));
+    ASSERT_TRUE(box);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Backspace);
+    // Typed: keys whose text the code page lacks are not taken.
+    for (const QString& text : {QStringLiteral("Z"), QStringLiteral("o"), QStringLiteral("\u00E9"), QStringLiteral(" "),
+                                QStringLiteral("\u041F"), QStringLiteral("\U0001F600"), QStringLiteral("\u20AC")}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &press);
+    }
+    EXPECT_EQ(board().nameText(), QStringLiteral("Zo\u00E9 \u20AC"));
+    // Pasted: line breaks, tabs and other controls go, as do letters the code page lacks; an
+    // accent typed apart from its letter is composed into the letter the file holds.
+    QGuiApplication::clipboard()->setText(QStringLiteral("\r\nA\ta\u0308n\x1b\u0085\u041F\u0444\r\n"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(board().nameText(), QStringLiteral("Zo\u00E9 \u20ACA\u00E4n"));
+    // An input method's text too.
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("\u00DF\u4E2D\n"));
+    QApplication::sendEvent(box, &composed);
+    const QString shown = board().nameText();
+    EXPECT_EQ(shown, QStringLiteral("Zo\u00E9 \u20ACA\u00E4n\u00DF"));
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(panel().nameAt(9), shown);
+    EXPECT_TRUE(fileBytes().endsWith("\"Zo\xE9 \x80"
+                                     "A\xE4"
+                                     "n\xDF\",20\r\n"))
+        << fileBytes().toStdString();
+    EXPECT_EQ(fileBytes().count("\r\n"), 10);
+    EXPECT_EQ(core::HighScoreTable(*scores::readScoreFile(fileBytes()))[9].name, shown) << "the next start shows it";
+}
+
 TEST_F(Board, TwoPlayersTakeTurnsShowTheirScoresAndTheBlinkingResult)
 {
     play(2,
@@ -360,7 +403,8 @@ const Row kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, BoardMenu, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
-// The table the game ranks against is the file as it stands at the entry; the rows shown move.
+// The table the game ranks against is the file as it stands at the entry, and that table is
+// then the one shown.
 TEST_F(Board, AScoreBelowTheTableAsTheFileHoldsItIsNotEntered)
 {
     panel();  // the panel holds the default table, lowest 20
@@ -374,7 +418,8 @@ TEST_F(Board, AScoreBelowTheTableAsTheFileHoldsItIsNotEntered)
     ASSERT_TRUE(board().namePromptShown()) << "20 reaches the table the panel shows";
     key(Qt::Key_Return);
     EXPECT_EQ(fileBytes(), before);
-    EXPECT_EQ(panel().nameAt(9), core::defaultTable()[9].name) << "nobody is pushed off";
+    EXPECT_EQ(panel().nameAt(9), "n9") << "the file's table, as it stands, is shown; nobody is pushed off";
+    EXPECT_EQ(controller().highScores().lowestScore(), 50);
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(menuSeen(), (testing_support::MenuSeen{true, true, true, true, OpenPanel::HighScores}));
 }
@@ -457,57 +502,56 @@ TEST_F(Board, AfterANameEntryTheBoardsKeysReachNeitherTheHiddenBoxNorTheEntry)
     EXPECT_EQ((*scores::readScoreFile(fileBytes()))[9], (core::HighScoreRow{QStringLiteral("Kim"), 30}));
 }
 
-TEST_F(Board, AFileThatFailedToLoadIsKeptBesideTheNewTableAndNothingMoreIsSaid)
+TEST_F(Board, AFileThatFailedToLoadIsKeptBesideTheNewTableAndThePlayerIsToldWhere)
 {
     // Nine good rows, and a tenth line cut off inside its name; larger than a whole table.
     QByteArray damaged = fileBytes();
     damaged.truncate(damaged.lastIndexOf("\r\n\"") + 2);
     damaged += '"' + QByteArray(4000, 'x');
     const core::HighScoreTable expected = core::insertRow(core::defaultTable(), 7, {QStringLiteral("Kim"), 60});
+    p.writeScoreFile(damaged);
+    restart();
 
-    for (const bool copyCanBeMade : {true, false}) {
-        SCOPED_TRACE(copyCanBeMade ? "the copy can be made" : "the copy cannot be made");
-        QDir(p.folder.path()).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(p.folder.path()));
-        p.writeScoreFile(damaged);
-        p.messages.shown.clear();
-        restart();
+    panel();
+    ASSERT_EQ(p.messages.shown.size(), 1u);
+    EXPECT_EQ(p.messages.shown[0].text, texts::kScoreFileDamaged);
+    EXPECT_EQ(p.messages.shown[0].title, texts::kScoreFileDamagedTitle);
+    EXPECT_EQ(panel().nameAt(0), core::defaultTable()[0].name);
+    play(1, "rrrrrrw");  // 60: rank 8
+    typeName(QStringLiteral("Kim"));
+    key(Qt::Key_Return);
 
-        panel();
-        ASSERT_EQ(p.messages.shown.size(), 1u);
-        EXPECT_EQ(p.messages.shown[0].text, texts::kScoreFileDamaged);
-        EXPECT_EQ(p.messages.shown[0].title, texts::kScoreFileDamagedTitle);
-        EXPECT_EQ(panel().nameAt(0), core::defaultTable()[0].name);
-        play(1, "rrrrrrw");  // 60: rank 8
-        typeName(QStringLiteral("Kim"));
+    const QString kept = p.scoreFile() + ".damaged";
+    ASSERT_EQ(p.messages.shown.size(), 2u);
+    EXPECT_EQ(p.messages.shown[1].text, texts::kDamagedScoreFileKept.arg(kept, p.scoreFile()));
+    EXPECT_EQ(scores::readScoreFile(fileBytes()), expected);
+    EXPECT_EQ(panel().nameAt(7), "Kim");
+    EXPECT_EQ(QDir(p.folder.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"score.dat", "score.dat.damaged"}));
+    QFile keptFile(kept);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), damaged);
+}
 
-        // Where the copy cannot be made, the file-size limit stops it: the copy would be larger
-        // than the new table, which still fits.
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
-        limited.rlim_cur = 1024;
-        if (!copyCanBeMade) {
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        }
-        key(Qt::Key_Return);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-
-        EXPECT_EQ(p.messages.shown.size(), 1u) << "the save said more than the load's warning";
-        EXPECT_EQ(scores::readScoreFile(fileBytes()), expected);
-        EXPECT_EQ(panel().nameAt(7), "Kim");
-        const QStringList files = QDir(p.folder.path()).entryList(QDir::Files | QDir::Hidden);
-        if (copyCanBeMade) {
-            ASSERT_EQ(files, (QStringList{"score.dat", "score.dat.damaged"}));
-            QFile kept(p.scoreFile() + ".damaged");
-            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            EXPECT_EQ(kept.readAll(), damaged);
-        } else {
-            EXPECT_EQ(files, QStringList{"score.dat"});
-        }
+// The table changed on disk since the board read it (another program, an editor): the new score
+// is ranked and entered in the file's table as it stands, which is saved whole and then shown.
+TEST_F(Board, RankedAndEnteredInTheTableOnDiskAndTheSavedTableShown)
+{
+    panel();  // the default table, read and shown
+    core::HighScoreTable onDisk = core::defaultTable();
+    for (int i = 0; i < core::kHighScoreRows; ++i)
+        onDisk[std::size_t(i)] = {QStringLiteral("d%1").arg(i), qint16(100 - 5 * i)};  // 100 down to 55
+    p.writeScoreFile(onDisk);
+    play(1, "rrrrrrrw");  // 70: rank 7 on disk, rank 8 on the table read before
+    typeName(QStringLiteral("Kim"));
+    key(Qt::Key_Return);
+    const core::HighScoreTable expected = core::insertRow(onDisk, 6, {QStringLiteral("Kim"), 70});
+    EXPECT_EQ(scores::readScoreFile(fileBytes()), expected);
+    for (int i = 0; i < core::kHighScoreRows; ++i) {
+        EXPECT_EQ(panel().nameAt(i), expected[std::size_t(i)].name) << i;
+        EXPECT_EQ(panel().scoreAt(i), QString::number(expected[std::size_t(i)].score)) << i;
     }
+    EXPECT_EQ(controller().highScores().lowestScore(), 60) << "the next game ranks against the saved table";
 }
 
 TEST_F(Board, AnotherUsersLinkInPlaceOfTheFileIsNeitherReadNorWrittenThrough)

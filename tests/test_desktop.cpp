@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -59,6 +60,22 @@ TEST(UserDataHome, FollowsXdgOnlyForAnAbsolutePath)
         const ScopedVariable scoped("XDG_DATA_HOME", c.variable);
         EXPECT_EQ(platform::userDataHome(), c.expected);
     }
+}
+
+// A relative HOME is no home: the account's home stands in for it, never the current folder.
+TEST(UserDataHome, ARelativeHomeIsIgnored)
+{
+    const ScopedVariable noXdg("XDG_DATA_HOME", std::nullopt);
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_TRUE(user && user->pw_dir);
+    const QString account = QDir::cleanPath(QFile::decodeName(user->pw_dir) + QStringLiteral("/.local/share"));
+    for (const QByteArray& home : {QByteArray("relative/home"), QByteArray("."), QByteArray("")}) {
+        SCOPED_TRACE(home.toStdString());
+        const ScopedVariable scoped("HOME", home);
+        EXPECT_EQ(platform::userDataHome(), account);
+    }
+    const ScopedVariable scoped("HOME", QByteArray("/srv/home"));
+    EXPECT_EQ(platform::userDataHome(), QStringLiteral("/srv/home/.local/share"));
 }
 
 // The table of an installed copy, whose folder cannot be written, lands in the user's data folder.

@@ -5,10 +5,12 @@
 #include "ui/highscorepanel.h"
 #include "ui/widgets.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 
 #include <functional>
+#include <optional>
 
 using testing_support::BoardTest;
 using testing_support::MenuSeen;
@@ -121,14 +123,6 @@ TEST_F(ScorePanel, FirstUseWithoutAFileWarnsOnceAndShowsTheDefaults)
         {"a click on score box 1", [&] { clickScoreBox(1); }, false},
         {"a click on score box 2", [&] { clickScoreBox(2); }, false},
         {"HI-SCORE", [&] { pressHiscore(); }, true},
-        {"a game end",
-         [&] {
-             p.random.pushBalls({1});
-             startGame();
-             untilPressable();
-             pressBall(2);
-         },
-         false},
     };
     const core::HighScoreTable& defaults = core::defaultTable();
     for (const Case& c : cases) {
@@ -152,6 +146,28 @@ TEST_F(ScorePanel, FirstUseWithoutAFileWarnsOnceAndShowsTheDefaults)
         EXPECT_EQ(p.messages.shown.size(), 1u);
         EXPECT_FALSE(QFile::exists(p.scoreFile())) << "the load writes no file";
     }
+}
+
+// A game's end is a first use too, but it happens inside a press on a ball: the press only ranks
+// against the table in memory (read at START), and the warning comes once the press is handled.
+TEST_F(ScorePanel, AGameEndAsFirstUseWarnsAfterThePressWithoutBuildingThePanel)
+{
+    restart();
+    std::optional<core::Phase> phaseAtWarning;
+    p.messages.whileShown = [&] { phaseAtWarning = game().phase(); };
+    p.random.pushBalls({1});
+    startGame();
+    untilPressable();
+    pressBall(2);  // wrong: the game ends with 0 points
+    QCoreApplication::processEvents();
+    ASSERT_EQ(p.messages.shown.size(), 1u);
+    EXPECT_EQ(p.messages.shown[0].text, "An error as occured...");
+    EXPECT_EQ(phaseAtWarning, core::Phase::Idle) << "the warning came in the middle of the press";
+    EXPECT_EQ(loadedPanel(), nullptr) << "the press built the panel";
+    EXPECT_EQ(status(), core::texts::kMissed);
+    pressHiscore();
+    EXPECT_EQ(p.messages.shown.size(), 1u) << "warned twice";
+    EXPECT_EQ(values().back(), "20");
 }
 
 TEST_F(ScorePanel, AnInstalledCopysFirstRunShowsTheDefaultsWithoutAWarning)

@@ -337,6 +337,38 @@ TEST(StorableName, QuotesBecomeApostrophes)
     EXPECT_EQ(core::storableName(QStringLiteral("a, b")), QStringLiteral("a, b"));
 }
 
+// A name keeps only what the file holds, so that it reads back exactly as it was entered.
+TEST(StorableName, KeepsOnlyWhatTheFileHoldsAndNoControlCharacter)
+{
+    const struct {
+        const char* what;
+        QString typed, kept;
+    } cases[] = {
+        {"the code page's letters and signs", QStringLiteral("Zo\u00EB \u20AC\u0152\u2122\u00FF~"),
+         QStringLiteral("Zo\u00EB \u20AC\u0152\u2122\u00FF~")},
+        {"letters it lacks", QStringLiteral("Zo\u00E9 \u041F\u0440\u0438 \u0100"), QStringLiteral("Zo\u00E9  ")},
+        {"beyond the BMP, and a lone surrogate", QStringLiteral("a\U0001F600b") + QChar(0xD800), QStringLiteral("ab")},
+        {"line breaks, tab, escape, DEL",
+         QStringLiteral("a\r\nb\tc\x1b\x7f"
+                        "d"),
+         QStringLiteral("abcd")},
+        {"C1 controls, the undefined bytes' too",
+         QStringLiteral("a\u0080\u0081\u0085\u009D"
+                        "b"),
+         QStringLiteral("ab")},
+        {"a decomposed accent", QStringLiteral("e\u0301"), QStringLiteral("\u00E9")},
+        {"an accent with no composed form", QStringLiteral("q\u0301"), QStringLiteral("q")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(core::keepableName(c.typed), c.kept);
+        const QString stored = core::storableName(c.typed);
+        EXPECT_EQ(decodeCp1252(encodeCp1252(stored)), stored) << "what is stored reads back unchanged";
+        EXPECT_FALSE(encodeCp1252(stored).contains('?'));
+    }
+    EXPECT_EQ(core::storableName(QStringLiteral("\"\n\"")), QStringLiteral("''"));
+}
+
 // The build's tool that lays a score.dat beside the program: the default table where there is no
 // file, and never a change to a file that is there, whatever it holds.
 TEST(DefaultScoreFile, LaidWhereThereIsNoneAndNeverOverAFile)

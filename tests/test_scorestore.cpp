@@ -19,9 +19,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -110,6 +112,32 @@ int inChild(const std::function<int()>& body)
     if (child < 0 || ::waitpid(child, &status, 0) != child)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A store whose steps on the disk fail where a test says: the step counted failAt (from 0), and
+// every step of the kinds in `refused`.
+class StepStore final : public ScoreStore {
+public:
+    using ScoreStore::ScoreStore;
+    int failAt = -1;
+    std::vector<Step> refused;
+    int steps = 0;
+
+protected:
+    bool allow(Step step) override
+    {
+        const bool fail = steps++ == failAt || std::find(refused.begin(), refused.end(), step) != refused.end();
+        return !fail;
+    }
+};
+
+// Every name in folder with the bytes it holds, links followed.
+std::map<QString, QByteArray> contentsOf(const QString& folder)
+{
+    std::map<QString, QByteArray> all;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        all[name] = readAll(folder + QLatin1Char('/') + name);
+    return all;
 }
 
 // A program folder and a data home, each in a temporary directory, plus a
@@ -297,7 +325,7 @@ TEST_F(ScoreStoreTest, FileSizeLimitDuringSaveLeavesTheOldTableIntact)
     rlimit tiny = saved;
     tiny.rlim_cur = 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const bool savedOk = store.save(someTable());
+    const bool savedOk = bool(store.save(someTable()));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -448,8 +476,7 @@ TEST_F(ScoreStoreTest, AFileThatDoesNotLoadIsKeptBesideItBeforeTheSaveReplacesIt
 
 TEST_F(InPlaceTest, AFileInAFolderThatCannotBeWrittenIsRewrittenInPlaceWithoutLosingIt)
 {
-    // A damaged file cannot be kept beside itself here: the save still happens.
-    place(kNineRows);
+    place(writeScoreFile(core::defaultTable()));
     EXPECT_EQ(asPlayer([](ScoreStore& s) { return s.save(someTable()) ? 0 : 1; }), 0);
     EXPECT_EQ(readAll(file()), writeScoreFile(someTable()));
 
@@ -460,6 +487,43 @@ TEST_F(InPlaceTest, AFileInAFolderThatCannotBeWrittenIsRewrittenInPlaceWithoutLo
     EXPECT_EQ(asPlayer([&](ScoreStore& s) { return s.save(shorter) ? 0 : 1; }), 0);
     EXPECT_EQ(readAll(file()), writeScoreFile(shorter));
     EXPECT_EQ(entriesOf(program()), QStringList{QStringLiteral("score.dat")});
+}
+
+// A damaged file that cannot be kept beside itself (its folder cannot be written) is left
+// untouched: the table goes to the player's data folder, where the next start finds it.
+TEST_F(InPlaceTest, ADamagedFileThatCannotBeKeptIsLeftAndTheTableGoesToTheDataFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(dataHome()));
+    if (asRoot) {
+        ASSERT_EQ(::chown(QFile::encodeName(dataHome()).constData(), kOtherUser, kOtherUser), 0);
+    }
+    const QString moved = dataHome() + QStringLiteral("/tessala/score.dat");
+    place(kNineRows);
+    EXPECT_EQ(asPlayer([&](ScoreStore& s) {
+                  const ScoreStore::Saved saved = s.save(someTable());
+                  if (!saved || saved.movedTo != moved || !saved.keptAs.isEmpty() || s.path() != moved)
+                      return 1;
+                  return s.load() == someTable() ? 0 : 2;
+              }),
+              0);
+    EXPECT_EQ(readAll(file()), kNineRows) << "the damaged file was overwritten";
+    EXPECT_EQ(readAll(moved), writeScoreFile(someTable()));
+    EXPECT_EQ(entriesOf(program()), QStringList{QStringLiteral("score.dat")});
+
+    // The next start, and its next save, use that table.
+    const int next = inChild([&] {
+        if (asRoot
+            && (::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0
+                || ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0))
+            return 98;
+        ScoreStore store(program(), dataHome());
+        if (store.path() != moved || store.load() != someTable())
+            return 1;
+        return store.save(core::defaultTable()) ? 0 : 2;
+    });
+    EXPECT_EQ(next, 0);
+    EXPECT_EQ(readAll(moved), writeScoreFile(core::defaultTable()));
+    EXPECT_EQ(readAll(file()), kNineRows);
 }
 
 TEST_F(InPlaceTest, AFailedSaveInPlaceLeavesTheOldBytes)
@@ -500,4 +564,150 @@ TEST_F(InPlaceTest, AFailedSaveInPlaceLeavesTheOldBytes)
     EXPECT_EQ(died, 128 + SIGSYS);
     EXPECT_EQ(ScoreStore(program(), dataHome()).load(), core::defaultTable()) << "killed mid-save";
     EXPECT_EQ(entriesOf(program()), QStringList{QStringLiteral("score.dat")});
+}
+
+// A damaged file is kept by a second name for it, which costs no time and no space however large
+// it is; where the file system has no second names, by renaming it; only a small one is copied.
+TEST_F(ScoreStoreTest, AHugeDamagedFileIsKeptWithoutCopyingIt)
+{
+    const QString file = program() + QStringLiteral("/score.dat");
+    const qint64 huge = qint64(64) << 30;  // sparse: it takes no room on the disk
+    auto makeHuge = [&] {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write("\"x\",1") == 5 && f.resize(huge);
+    };
+    struct stat before {
+    }, after{};
+    ASSERT_TRUE(makeHuge());
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    ScoreStore store(program(), dataHome());
+    const ScoreStore::Saved saved = store.save(someTable());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved.keptAs, file + QStringLiteral(".damaged"));
+    ASSERT_EQ(::stat(QFile::encodeName(saved.keptAs).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the damaged file was copied";
+    EXPECT_EQ(after.st_size, huge);
+    EXPECT_EQ(store.load(), someTable());
+
+    // No second names: it moves aside, the same file still.
+    ASSERT_TRUE(makeHuge());
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    StepStore noLinks(program(), dataHome());
+    noLinks.refused = {ScoreStore::Step::Link};
+    const ScoreStore::Saved moved = noLinks.save(someTable());
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved.keptAs, file + QStringLiteral(".damaged-2"));
+    ASSERT_EQ(::stat(QFile::encodeName(moved.keptAs).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(noLinks.load(), someTable());
+
+    // Neither: a small file is copied, a huge one left untouched and the table saved elsewhere.
+    StepStore copying(program(), dataHome());
+    copying.refused = {ScoreStore::Step::Link, ScoreStore::Step::MoveAside};
+    writeFile(file, kNineRows);
+    const ScoreStore::Saved copied = copying.save(someTable());
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied.keptAs, file + QStringLiteral(".damaged-3"));
+    EXPECT_EQ(readAll(copied.keptAs), kNineRows);
+    EXPECT_EQ(copying.load(), someTable());
+
+    ASSERT_TRUE(makeHuge());
+    const ScoreStore::Saved elsewhere = copying.save(someTable());
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere.movedTo, dataHome() + QStringLiteral("/tessala/score.dat"));
+    EXPECT_TRUE(elsewhere.keptAs.isEmpty());
+    EXPECT_EQ(QFileInfo(file).size(), huge) << "the damaged file was touched";
+    EXPECT_EQ(entriesOf(program()).size(), 4) << entriesOf(program()).join(' ').toStdString();
+    EXPECT_EQ(ScoreStore(program(), dataHome()).load(), someTable()) << "the next start finds the table";
+}
+
+// Every step of a save that touches the disk fails in turn, from a missing file, a good table and
+// a damaged file: afterwards the disk holds the old table or the new one, byte for byte, and the
+// damaged bytes wherever there were some. Where the save says it landed, the new table is there.
+TEST_F(ScoreStoreTest, EveryStepOfASaveFailingInTurnLosesNothing)
+{
+    const QByteArray good = writeScoreFile(core::defaultTable());
+    const QByteArray next = writeScoreFile(someTable());
+    const struct {
+        const char* what;
+        std::optional<QByteArray> old;
+        std::vector<ScoreStore::Step> refused;
+    } starts[] = {
+        {"no file", std::nullopt, {}},
+        {"a good table", good, {}},
+        {"a damaged file, kept by a link", kNineRows, {}},
+        {"a damaged file, moved aside", kNineRows, {ScoreStore::Step::Link}},
+        {"a damaged file, copied", kNineRows, {ScoreStore::Step::Link, ScoreStore::Step::MoveAside}},
+    };
+    int points = 0;
+    for (const auto& start : starts) {
+        for (int n = 0;; ++n) {
+            SCOPED_TRACE(::testing::Message() << start.what << ", step " << n);
+            QTemporaryDir dir;
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("program")));
+            const QString folder = dir.filePath(QStringLiteral("program"));
+            const QString data = dir.filePath(QStringLiteral("data"));
+            if (start.old)
+                writeFile(folder + QStringLiteral("/score.dat"), *start.old);
+            StepStore store(folder, data);
+            store.failAt = n;
+            store.refused = start.refused;
+            const ScoreStore::Saved saved = store.save(someTable());
+            if (store.steps <= n) {
+                EXPECT_TRUE(saved) << "a save with no failing step";
+                break;
+            }
+            ++points;
+            const std::map<QString, QByteArray> files = contentsOf(folder);
+            const QByteArray now = readAll(folder + QStringLiteral("/score.dat"));
+            if (saved) {
+                EXPECT_EQ(readAll(store.path()), next);
+            } else if (start.old == good || !start.old) {
+                EXPECT_EQ(files.count(QStringLiteral("score.dat")) ? std::optional(now) : std::nullopt, start.old);
+            } else {
+                EXPECT_TRUE(!files.count(QStringLiteral("score.dat")) || now == *start.old);
+            }
+            if (start.old && *start.old == kNineRows) {
+                EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const auto& f) {
+                    return f.second == kNineRows;
+                })) << "the damaged bytes are gone";
+            }
+            for (const auto& [name, bytes] : files)
+                EXPECT_TRUE(bytes == next || (start.old && bytes == *start.old)) << name.toStdString();
+            EXPECT_FALSE(files.count(QStringLiteral("score.dat.new")));
+        }
+    }
+    std::printf("failure points covered: %d\n", points);
+    EXPECT_GT(points, 20);
+}
+
+// An end signal while a save rewrites the file in place, between two writes on a slow disk: the
+// program's handler ends it at once. The signal waits for the save, so the file holds a whole
+// table, never half of each.
+TEST_F(InPlaceTest, AnEndSignalInTheMiddleOfASaveWaitsForItsEnd)
+{
+    class SlowStore final : public ScoreStore {
+    public:
+        using ScoreStore::ScoreStore;
+
+    protected:
+        bool writeBytes(QIODevice& out, const QByteArray& bytes) override
+        {
+            const qsizetype half = bytes.size() / 2;
+            const bool first = out.write(bytes.left(half)) == half;
+            ::kill(::getpid(), SIGTERM);
+            return first && out.write(bytes.mid(half)) == bytes.size() - half;
+        }
+    };
+    const QByteArray old = writeScoreFile(core::defaultTable());
+    core::HighScoreTable longer = someTable();
+    longer[1].name = QStringLiteral("a name longer than any on the old table");
+    place(old);
+    const int ended = asPlayer<SlowStore>([&](SlowStore& s) {
+        std::signal(SIGTERM, [](int) { ::_exit(3); });
+        return s.save(longer) ? 0 : 1;
+    });
+    EXPECT_EQ(ended, 3) << "the signal was lost";
+    const QByteArray now = readAll(file());
+    EXPECT_TRUE(now == old || now == writeScoreFile(longer)) << now.toStdString();
 }

@@ -1,9 +1,14 @@
 // Pictures, zones, labels, picture boxes and the name box.
 #include "ui/widgets.h"
 
+#include "core/highscoretable.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -138,9 +143,30 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* e)
         emit clicked();
 }
 
+namespace {
+
+// Leaves out of every change to the box's text (a key, a paste, a drop, an input method's
+// text) what the score file cannot hold, so the name shown is the name kept.
+class NameValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        const QString kept = core::keepableName(input);
+        if (kept != input) {
+            pos = int(std::min(core::keepableName(input.left(pos)).size(), kept.size()));
+            input = kept;
+        }
+        return Acceptable;
+    }
+};
+
+}  // namespace
+
 NameBox::NameBox(QWidget* parent, layout::Rect place, const QFont& font, const QColor& text, const QColor& background)
     : QLineEdit(parent)
 {
+    setValidator(new NameValidator(this));
     setGeometry(toQRect(place));
     setFont(font);
     setFrame(false);

@@ -94,7 +94,8 @@ private:
 // The one-line box a player types a name into. Enter raises `entered` with the text and leaves
 // the text as it is, for the next prompt. Shown, it keeps every key it is given, Tab included:
 // none reaches the window's own keys. Hidden, it takes no keys at all, and hiding it hands the
-// keyboard back to its window.
+// keyboard back to its window. It takes only what the score file can hold (core::keepableName):
+// a character the file's code page lacks, or a control character, typed or pasted, is left out.
 class NameBox : public QLineEdit {
     Q_OBJECT
 public:

@@ -27,7 +27,9 @@ public:
 
 // The folder that holds the running program, its links resolved.
 QString programFolder();
-// $XDG_DATA_HOME when it is set to an absolute path, otherwise ~/.local/share.
+// $XDG_DATA_HOME when it is set to an absolute path, otherwise ~/.local/share, where ~ is $HOME
+// when that is an absolute path, else the home of the user's account; the empty text when there
+// is no absolute home either. A relative path is never resolved against the current folder.
 QString userDataHome();
 
 // Whether a Qt program can start here; otherwise a message for the user on why not. A

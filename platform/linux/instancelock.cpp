@@ -1,71 +1,118 @@
-// The lock file behind the previous-instance test, and the folder it lives in.
+// The two locks behind the previous-instance test.
 #include "platform/linux/instancelock.h"
 
-#include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 
 namespace platform {
 
-FileInstanceLock::FileInstanceLock() : FileInstanceLock(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath()) { }
+namespace {
 
-FileInstanceLock::FileInstanceLock(const QString& runtimeFolder, const QString& tempFolder)
-    : runtimeFolder_(runtimeFolder), tempFolder_(tempFolder)
+// An address in the abstract namespace: a leading zero byte, then the name, no file anywhere.
+socklen_t abstractAddress(const QByteArray& name, sockaddr_un& address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    const std::size_t size = std::min(std::size_t(name.size()), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, name.constData(), size);
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size);
+}
+
+}  // namespace
+
+FileInstanceLock::FileInstanceLock(const QString& scoreFolder, const QString& userName)
+    : scoreFolder_(scoreFolder), userName_(userName)
 {
 }
 
-FileInstanceLock::FileInstanceLock(const QString& path) : fixedPath_(path) { }
-
-QString FileInstanceLock::fileName() { return QStringLiteral("tessala-%1.lock").arg(::getuid()); }
-
-bool FileInstanceLock::isPrivateFolder(const QString& folder)
+FileInstanceLock::~FileInstanceLock()
 {
-    struct stat st { };
-    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
-        && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    answering_.reset();
+    if (userSocket_ >= 0)
+        ::close(userSocket_);
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
 }
 
-QString FileInstanceLock::privateFolder(const QString& tempFolder)
-{
-    const QString folder = tempFolder + QStringLiteral("/tessala-%1").arg(::getuid());
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return isPrivateFolder(folder) ? folder : QString();
-}
+QString FileInstanceLock::userLockName() { return QStringLiteral("tessala-%1").arg(::getuid()); }
 
-QString FileInstanceLock::path() const { return held_ ? held_->fileName() : QString(); }
-
-FileInstanceLock::Outcome FileInstanceLock::tryAt(const QString& path)
+FileInstanceLock::Outcome FileInstanceLock::takeUserLock()
 {
-    auto file = std::make_unique<QLockFile>(path);
-    // No age limit: the program may run for days. A lock is stale only when its holder's
-    // process is gone, which QLockFile checks by the process id it wrote.
-    file->setStaleLockTime(0);
-    if (file->tryLock(0)) {
-        held_ = std::move(file);
+    sockaddr_un address{};
+    const socklen_t length = abstractAddress(userName_.toUtf8(), address);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return Outcome::CannotHold;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && ::listen(fd, 16) == 0) {
+        userSocket_ = fd;
+        // Whoever asks is answered and let go at once, so that the queue never fills up.
+        answering_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(answering_.get(), &QSocketNotifier::activated, [fd] {
+            const int asked = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (asked >= 0)
+                ::close(asked);
+        });
         return Outcome::Taken;
     }
-    return file->error() == QLockFile::LockFailedError ? Outcome::HeldByAnother : Outcome::CannotHold;
+    const bool taken = errno == EADDRINUSE;
+    ::close(fd);
+    if (!taken)
+        return Outcome::CannotHold;
+
+    // Whose is the socket that holds the name?
+    const int asking = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (asking < 0)
+        return Outcome::CannotHold;
+    Outcome outcome = Outcome::CannotHold;
+    ucred holder{};
+    socklen_t size = sizeof holder;
+    if (::connect(asking, reinterpret_cast<const sockaddr*>(&address), length) == 0
+        && ::getsockopt(asking, SOL_SOCKET, SO_PEERCRED, &holder, &size) == 0 && size == sizeof holder)
+        outcome = holder.uid == ::getuid() ? Outcome::HeldByAnother : Outcome::CannotHold;
+    ::close(asking);
+    return outcome;
+}
+
+FileInstanceLock::Outcome FileInstanceLock::takeFolderLock()
+{
+    if (scoreFolder_.isEmpty())
+        return Outcome::CannotHold;
+    const int fd = ::open(QFile::encodeName(scoreFolder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Outcome::CannotHold;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        folderFd_ = fd;
+        return Outcome::Taken;
+    }
+    const bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return held ? Outcome::HeldByAnother : Outcome::CannotHold;
 }
 
 bool FileInstanceLock::previousInstance()
 {
-    if (held_)
+    if (asked_)
         return false;
-    if (!fixedPath_.isEmpty())
-        return tryAt(fixedPath_) == Outcome::HeldByAnother;
-    // A folder that cannot take the lock file (one we may not write, a read-only one) passes
-    // the lock on to the next.
-    if (isPrivateFolder(runtimeFolder_)) {
-        if (const Outcome got = tryAt(runtimeFolder_ + QLatin1Char('/') + fileName()); got != Outcome::CannotHold)
-            return got == Outcome::HeldByAnother;
+    // A lock that cannot be held (a name taken by another user, a folder that cannot be opened)
+    // refuses nothing: refusing every start would be worse. The other lock still stands.
+    if (takeUserLock() == Outcome::HeldByAnother || takeFolderLock() == Outcome::HeldByAnother) {
+        answering_.reset();
+        if (userSocket_ >= 0)
+            ::close(userSocket_);
+        userSocket_ = -1;
+        return true;
     }
-    if (const QString own = privateFolder(tempFolder_); !own.isEmpty())
-        return tryAt(own + QLatin1Char('/') + fileName()) == Outcome::HeldByAnother;
+    asked_ = true;
     return false;
 }
 

@@ -1,51 +1,55 @@
-// The previous-instance test: one running copy of the program per user and machine.
+// The previous-instance test: at most one running copy per user, and never two copies that write
+// one score file.
 #pragma once
 
 #include "platform/services.h"
 
-#include <QLockFile>
 #include <QString>
 
 #include <memory>
 
+class QSocketNotifier;
+
 namespace platform {
 
-// A lock file that holds the holder's process id. A lock left behind by a copy that died
-// (killed, crashed, ended at once) is taken over: only a live holder refuses.
+// Two locks, neither of which depends on an environment variable, creates a folder or leaves
+// anything behind: the kernel lets go of both when the copy that holds them ends, however it
+// ends, so a copy that died never stands in the way of the next (no stale lock to take over).
 //
-// It lives in a folder no other user can write, so that no one else can plant a lock there:
-// $XDG_RUNTIME_DIR when that is a folder of the user's own that others cannot write and that
-// takes the lock; otherwise tessala-<uid> in the temporary folder, made with mode 0700 and used
-// only when it is such a folder. Where neither can hold it the program runs without a lock:
-// refusing every start would be worse than two copies.
+// - The user's lock: a name in the kernel's abstract socket namespace, tessala-<uid>, held by a
+//   listening socket. Another user can take that name too, but cannot pass for this user: the
+//   name counts as this user's copy only when the socket that holds it belongs to this user
+//   (asked of the kernel, SO_PEERCRED). A name held by someone else refuses no start.
+// - The score file's lock: an exclusive flock on the folder that holds score.dat, so that two
+//   copies never write one file, whoever runs them and whatever their environment says. A
+//   folder that does not exist yet (the first run of an installed copy) is not made for it.
 class FileInstanceLock final : public InstanceLock {
 public:
-    // In the user's runtime folder or the temporary folder, as above.
-    FileInstanceLock();
-    FileInstanceLock(const QString& runtimeFolder, const QString& tempFolder);
-    // At exactly this path, in a folder that must already exist.
-    explicit FileInstanceLock(const QString& path);
+    // scoreFolder: the folder of the score file; userName: the user's lock's name.
+    explicit FileInstanceLock(const QString& scoreFolder, const QString& userName = userLockName());
+    ~FileInstanceLock() override;
+    FileInstanceLock(const FileInstanceLock&) = delete;
+    FileInstanceLock& operator=(const FileInstanceLock&) = delete;
 
     bool previousInstance() override;
-    // The lock file this copy holds, or the empty text.
-    QString path() const;
+    // Whether this copy holds the user's lock, and the score file's folder's.
+    bool holdsUserLock() const { return userSocket_ >= 0; }
+    bool holdsFolderLock() const { return folderFd_ >= 0; }
 
-    // tessala-<uid>.lock
-    static QString fileName();
-    // Whether folder is a real folder (not a link) of the user's own that no one else may write.
-    static bool isPrivateFolder(const QString& folder);
-    // tempFolder/tessala-<uid>, made with mode 0700 when missing; the empty text when it is not
-    // a private folder of the user's own (someone else made it, or a link stands there).
-    static QString privateFolder(const QString& tempFolder);
+    // tessala-<uid>
+    static QString userLockName();
 
 private:
     enum class Outcome { Taken, HeldByAnother, CannotHold };
-    Outcome tryAt(const QString& path);
+    Outcome takeUserLock();
+    Outcome takeFolderLock();
 
-    QString runtimeFolder_;
-    QString tempFolder_;
-    QString fixedPath_;
-    std::unique_ptr<QLockFile> held_;
+    QString scoreFolder_;
+    QString userName_;
+    int userSocket_ = -1;
+    int folderFd_ = -1;
+    bool asked_ = false;
+    std::unique_ptr<QSocketNotifier> answering_;
 };
 
 }  // namespace platform
