@@ -104,6 +104,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file or a connection.
+    platform::keepStandardDescriptorsOpen();
     if (const QString problem = platform::displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "tessala: %s\n", qPrintable(problem));
         return 1;

@@ -9,10 +9,12 @@
 
 #include <X11/Xlib.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +33,25 @@ void ExitProgram::end()
 {
     std::fflush(nullptr);
     std::_Exit(0);
+}
+
+int keepStandardDescriptorsOpen()
+{
+    int opened = 0;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number: this one, as those below it are open by now.
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null < 0)
+            continue;
+        if (null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+        ++opened;
+    }
+    return opened;
 }
 
 QString ProcessLauncher::findOpener() { return QStandardPaths::findExecutable(QStringLiteral("xdg-open")); }
