@@ -108,6 +108,9 @@ void closeDisplayProbe()
 
 QString displayProblem()
 {
+    // Before any other call into Xlib: the display's choice opens its own connection on a thread
+    // of its own while the toolkit runs.
+    XInitThreads();
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && !platform.startsWith("xcb"))
         return {};  // another platform was asked for; Qt reports its own problems
