@@ -12,9 +12,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace app {
 
@@ -35,11 +37,33 @@ QPoint middleOfBoard(int width, int height)
     return {(layout::kBoardWidth - width) / 2, (layout::kBoardHeight - height) / 2};
 }
 
+// Runs a step once, on the turn of the event loop after the watched window was first drawn.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> step) : step_(std::move(step))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && step_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, std::exchange(step_, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> step_;
+};
+
 }  // namespace
 
 Application::Application(platform::Services& services, platform::DisplayModeSwitcher& display,
-                         platform::InstanceLock& lock, platform::Presentation presentation, StoreFactory makeStore)
-    : services_(services), display_(display), presentation_(presentation), makeStore_(std::move(makeStore))
+                         platform::InstanceLock& lock, PresentationChoice& choice, StoreFactory makeStore)
+    : services_(services), display_(display), choice_(choice), makeStore_(std::move(makeStore))
 {
     if (lock.previousInstance()) {
         // No timer exists yet and no window is built: a refused copy changes nothing on the
@@ -58,30 +82,72 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
     });
     boardTimer_->onTick([this] {
         boardTimer_->stop();
-        showBoard();
+        if (chosen_)
+            showBoard();
+        else
+            boardDue_ = true;  // it comes as soon as the choice is in
     });
+    holdTimer_ = services_.clock.makeTimer(kHoldLatestMs);
+    holdTimer_->onTick([this] { beginHold(); });
     logoTimer_->start();
     boardTimer_->start();
+    holdTimer_->start();
 
     services_.sound.play(services_.dataFile(QStringLiteral("ZedaviRodiz1.dat")), true);
+    presentation_ = choice_.atOnce();
     if (switchesDisplay()) {
         ui::setArtDensity(1);
         splash_ = new ui::SplashWindow();
+        firstPaint_ = std::make_unique<AfterFirstPaint>(*splash_, [this] { beginHold(); });
         splash_->show();
         return;
     }
-    // Every picture is loaded at the density of the board on this screen, so drawn at the
-    // stage's scale it maps about one to one onto the screen's pixels.
+    QScreen* screen = buildStage();
+    splash_ = new ui::SplashWindow();
+    stage_->place(*splash_, middleOfBoard(layout::kSplash.w, layout::kSplash.h));
+    firstPaint_ = std::make_unique<AfterFirstPaint>(*splash_, [this] { beginHold(); });
+    splash_->show();
+    stage_->fillScreen(screen);
+}
+
+// Every picture is loaded at the density of the board on this screen, so drawn at the stage's
+// scale it maps about one to one onto the screen's pixels.
+QScreen* Application::buildStage()
+{
     QScreen* screen = startScreen();
     const QSize room = screen ? screen->geometry().size() : QSize(layout::kBoardWidth, layout::kBoardHeight);
     const double scale
         = std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
     ui::setArtScale(scale * (screen ? screen->devicePixelRatio() : 1.0));
     stage_ = std::make_unique<ui::Stage>();
-    splash_ = new ui::SplashWindow();
-    stage_->place(*splash_, middleOfBoard(layout::kSplash.w, layout::kSplash.h));
-    splash_->show();
-    stage_->fillScreen(screen);
+    return screen;
+}
+
+// The splash is up: the choice goes on (its slow part off this thread), and then the rest of the
+// start-up's slow steps.
+void Application::beginHold()
+{
+    if (holdBegun_)
+        return;
+    holdBegun_ = true;
+    holdTimer_->stop();
+    choice_.start([self = QPointer<Application>(this)](platform::Presentation chosen) {
+        if (self)
+            self->choiceIn(chosen);
+    });
+    emit splashUp();
+}
+
+void Application::choiceIn(platform::Presentation presentation)
+{
+    if (chosen_)
+        return;
+    chosen_ = true;
+    // The splash may already stand on the stage: a scaled start stays scaled.
+    if (switchesDisplay())
+        presentation_ = presentation;
+    if (boardDue_)
+        showBoard();
 }
 
 Application::~Application()
@@ -98,6 +164,12 @@ Application::~Application()
 // The splash stays on the screen until the board shows.
 void Application::showBoard()
 {
+    boardDue_ = false;
+    if (!switchesDisplay() && !stage_) {
+        // The choice fell to the scaled board after the splash showed as a window of its own.
+        QScreen* screen = buildStage();
+        stage_->fillScreen(screen);
+    }
     board_ = new BoardController(services_, display_, makeStore_(), stage_.get());
     connect(board_, &BoardController::exitPressed, this, &Application::quitToExitPage);
     board_->window().show();

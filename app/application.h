@@ -14,10 +14,26 @@
 #include <QObject>
 #include <QPointer>
 
+class QScreen;
+
 #include <functional>
 #include <memory>
 
 namespace app {
+
+// How the board will fill the screen. Looking at the display can take a while (a watcher to start,
+// a trial switch), so the run asks what is certain at once, shows the splash, and lets the rest of
+// the choice run while the splash holds.
+class PresentationChoice {
+public:
+    virtual ~PresentationChoice() = default;
+    // What is known without looking at the display: ScaledFullScreen when the board is certainly
+    // scaled, SwitchedMode when the display may still be switched.
+    virtual platform::Presentation atOnce() = 0;
+    // Goes on with the choice; `done` runs once, on the program's thread, with the presentation
+    // chosen (at once or later). A display that stays as it is never becomes a switched one.
+    virtual void start(std::function<void(platform::Presentation)> done) = 0;
+};
 
 // Starting it refuses a second copy of the program (a message, then the end; nothing else
 // happens, however long the message stays up). Otherwise the start-up sound starts, the splash
@@ -36,16 +52,27 @@ public:
     // Makes the store of the high-score table when the board is built.
     using StoreFactory = std::function<std::unique_ptr<scores::ScoreStore>()>;
 
-    // presentation: how the board fills the screen on this desktop.
+    // choice: how the board fills the screen on this desktop.
     Application(platform::Services& services, platform::DisplayModeSwitcher& display, platform::InstanceLock& lock,
-                platform::Presentation presentation, StoreFactory makeStore);
+                PresentationChoice& choice, StoreFactory makeStore);
     ~Application() override;
 
     platform::Presentation presentation() const { return presentation_; }
 
     static constexpr int kLogoAfterMs = 300;
     static constexpr int kBoardAfterMs = 3000;
+    // The choice goes on once the splash is drawn, or after this long if no drawing is seen (a
+    // splash hidden behind another window).
+    static constexpr int kHoldLatestMs = 250;
 
+    // Whether the choice of presentation is in.
+    bool chosen() const { return chosen_; }
+
+signals:
+    // The splash is on the screen: the slow steps of the start (the audio device) may run now.
+    void splashUp();
+
+public:
     // Whether another copy was running: this one then showed its message and ended.
     bool refused() const { return refused_; }
     // Each is null while its window is not up.
@@ -56,6 +83,9 @@ public:
     ui::Stage* stage() const { return stage_.get(); }
 
 private:
+    QScreen* buildStage();
+    void beginHold();
+    void choiceIn(platform::Presentation presentation);
     void showBoard();
     void quitToExitPage();
     void openLink(const QString& address);
@@ -64,7 +94,13 @@ private:
 
     platform::Services& services_;
     platform::DisplayModeSwitcher& display_;
-    platform::Presentation presentation_;
+    PresentationChoice& choice_;
+    platform::Presentation presentation_ = platform::Presentation::SwitchedMode;
+    bool holdBegun_ = false;
+    bool chosen_ = false;
+    bool boardDue_ = false;
+    std::unique_ptr<core::Timer> holdTimer_;
+    std::unique_ptr<QObject> firstPaint_;
     StoreFactory makeStore_;
     bool refused_ = false;
     std::unique_ptr<core::Timer> logoTimer_;

@@ -66,6 +66,8 @@ for _ in $(seq "$runs"); do
   # The splash window: 400 x 300, on screen when its centre shows the button-face grey.
   collect "" "$build/tessala_startwatch" 400 300 c0c0c0 "$build/tessala"
   rm -f "$XDG_RUNTIME_DIR"/*.lock
+  # The same for a bare Qt Widgets window: what the toolkit takes to show any window.
+  collect "_bare" "$build/tessala_startwatch" 400 300 c0c0c0 "$build/tessala_barewindow"
   # The board: 800 x 600, mapped once the splash's three seconds are over.
   collect "_board" "$build/tessala_startwatch" 800 600 - "$build/tessala"
   rm -f "$XDG_RUNTIME_DIR"/*.lock
@@ -102,6 +104,7 @@ done
 table='
 startup:drawn_ms|start-up: process start to the splash window drawn (ms)|< 80|80 <
 startup:map_ms|  of which: the window mapped (ms)|||
+startup:drawn_ms_bare|  a bare Qt Widgets window in the same run, drawn (ms)|||
 startup:map_ms_board|start-up: process start to the board window mapped (ms)|3000 to 3300|3000..3300
 board_load_ms|board load step, construction included (ms)|< 50|50 <
 board_first_frame_ms|board load to its first frame on screen (ms)|||

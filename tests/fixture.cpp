@@ -246,8 +246,10 @@ void ApplicationTest::start()
     // A run started before ends first.
     app_.reset();
     runDeferredDeletes();
-    app_ = std::make_unique<app::Application>(p.services, p.displayMode, lock, presentation,
-                                              [this] { return p.makeStore(); });
+    if (!choice.quick)
+        choice.quick = presentation;
+    app_
+        = std::make_unique<app::Application>(p.services, p.displayMode, lock, choice, [this] { return p.makeStore(); });
 }
 
 void ApplicationTest::startToBoard()

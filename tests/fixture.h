@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -120,6 +122,40 @@ public:
     }
     bool taken;
     int asked = 0;
+};
+
+// The choice of presentation as a test scripts it: what is certain at once, and the presentation
+// given when start() is called, or when the test calls finish().
+class ScriptedChoice final : public app::PresentationChoice {
+public:
+    platform::Presentation atOnce() override
+    {
+        ++asked;
+        return quick.value_or(platform::Presentation::SwitchedMode);
+    }
+    void start(std::function<void(platform::Presentation)> done) override
+    {
+        ++started;
+        done_ = std::move(done);
+        if (onStart)
+            onStart();
+        if (!later)
+            finish();
+    }
+    void finish()
+    {
+        if (done_)
+            std::exchange(done_, {})(result.value_or(quick.value_or(platform::Presentation::SwitchedMode)));
+    }
+    bool running() const { return bool(done_); }
+
+    std::optional<platform::Presentation> quick, result;
+    bool later = false;  // start() leaves the choice running until finish()
+    int asked = 0, started = 0;
+    std::function<void()> onStart;
+
+private:
+    std::function<void(platform::Presentation)> done_;
 };
 
 // Everything the program needs from the platform, as doubles, with a program folder and a
@@ -270,7 +306,9 @@ protected:
 
     Platform p;
     FixedLock lock;
+    // What the choice says at once and at the end, unless `choice` is scripted otherwise.
     platform::Presentation presentation = platform::Presentation::SwitchedMode;
+    ScriptedChoice choice;
     std::unique_ptr<app::Application> app_;
 };
 

@@ -8,13 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +130,45 @@ TEST(DisplayProblem, AWaylandSocketThatNoCompositorServesIsNoDisplay)
         EXPECT_EQ(platform::displayProblem(), problem) << wayland.toStdString();
     }
     ::close(live);
+}
+
+// Started with some of the standard descriptors closed, the program opens /dev/null on each of
+// them and leaves the others alone. Run in a child process, whose descriptors are its own.
+TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNullAndOpenOnesKept)
+{
+    const std::vector<std::vector<int>> cases = {{0}, {2}, {1, 2}, {0, 1, 2}, {0, 2}, {}};
+    for (const std::vector<int>& closed : cases) {
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            // Only descriptor calls here: this child of a threaded process exits with what it saw.
+            char before[3][PATH_MAX] = {};
+            for (int fd = 0; fd <= 2; ++fd)
+                if (::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), before[fd], PATH_MAX - 1) < 0)
+                    ::_exit(10 + fd);
+            for (const int fd : closed)
+                ::close(fd);
+            if (platform::keepStandardDescriptorsOpen() != int(closed.size()))
+                ::_exit(20);
+            for (int fd = 0; fd <= 2; ++fd) {
+                char now[PATH_MAX] = {};
+                if (::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), now, PATH_MAX - 1) < 0)
+                    ::_exit(30 + fd);
+                const bool wasClosed = std::find(closed.begin(), closed.end(), fd) != closed.end();
+                if (std::strcmp(now, wasClosed ? "/dev/null" : before[fd]) != 0)
+                    ::_exit(40 + fd);
+            }
+            // A file opened now gets a number above the three.
+            const int next = ::open("/dev/null", O_RDONLY);
+            ::_exit(next > 2 ? 0 : 50);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "closed: " << ::testing::PrintToString(closed)
+            << " (1x: unreadable, 20: count, 3x: still closed, 4x: wrong file, 50: low number)";
+    }
 }
 
 }  // namespace

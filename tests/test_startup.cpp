@@ -6,6 +6,7 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QGraphicsProxyWidget>
 
 using testing_support::ApplicationTest;
 
@@ -90,6 +91,92 @@ TEST_F(Start, PlainBoxUntil300msThenTheLogoUntilTheBoardComesAt3000ms)
     EXPECT_EQ(p.display.switches.size(), switches);
 }
 
+// The splash comes first; the choice of presentation goes on only once it is up (drawn, or after
+// 250 ms at the latest), and the audio device opens after that. The board still comes at 3 s.
+TEST_F(Start, SplashIsUpBeforeTheChoiceGoesOnAndTheBoardComesAtItsTime)
+{
+    choice.later = true;
+    bool splashUpAtChoice = false;
+    choice.onStart = [&] {
+        splashUpAtChoice = application().splash() && !application().splash()->isHidden();
+        EXPECT_TRUE(p.display.switches.empty());
+    };
+    int choiceStartedAtSplashUp = -1;
+    start();
+    QObject::connect(&application(), &app::Application::splashUp, [&] { choiceStartedAtSplashUp = choice.started; });
+    EXPECT_EQ(choice.asked, 1) << "what is certain is asked at once";
+    EXPECT_EQ(choice.started, 0) << "the rest waits until the splash is up";
+    p.clock.advance(app::Application::kHoldLatestMs);
+    EXPECT_EQ(choice.started, 1);
+    EXPECT_TRUE(splashUpAtChoice);
+    EXPECT_EQ(choiceStartedAtSplashUp, 1) << "the audio device opens after the choice started";
+
+    p.clock.advanceTo(1200);
+    choice.finish();
+    EXPECT_EQ(board(), nullptr) << "the board waits for its time";
+    p.clock.advanceTo(2999);
+    EXPECT_EQ(board(), nullptr);
+    p.clock.advanceTo(3000);
+    ASSERT_TRUE(board());
+    EXPECT_EQ(application().stage(), nullptr);
+    ASSERT_FALSE(p.display.switches.empty());
+    EXPECT_EQ(p.display.switches.front(), QSize(800, 600));
+    EXPECT_EQ(choice.started, 1) << "the choice runs once";
+}
+
+// A choice that falls to the scaled board after the splash showed as a window of its own (a trial
+// switch that failed): the board comes at its time, scaled on a full-screen stage, and the display
+// is never switched. A choice that is not in at 3 s delays the board until it is, and no longer.
+TEST_F(Start, BoardComesInThePresentationChosenLate)
+{
+    struct Case {
+        const char* what;
+        std::int64_t choiceIn;
+        platform::Presentation chosen;
+        std::int64_t boardAt;
+    };
+    const Case cases[] = {
+        {"trial failed during the hold", 2000, platform::Presentation::ScaledFullScreen, 3000},
+        {"trial failed after the hold", 3400, platform::Presentation::ScaledFullScreen, 3400},
+        {"switched, after the hold", 3400, platform::Presentation::SwitchedMode, 3400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        choice = {};
+        choice.quick = platform::Presentation::SwitchedMode;
+        choice.result = c.chosen;
+        choice.later = true;
+        p.display.switches.clear();
+        const std::int64_t t0 = p.clock.nowMs();
+        start();
+        ui::SplashWindow* splash = application().splash();
+        ASSERT_TRUE(splash);
+        EXPECT_EQ(application().stage(), nullptr) << "the splash is a window of its own while the choice runs";
+        p.clock.advanceTo(t0 + c.choiceIn);
+        EXPECT_EQ(board(), nullptr) << "no board before the choice is in";
+        ASSERT_TRUE(choice.running());
+        choice.finish();
+        if (c.boardAt > c.choiceIn) {
+            p.clock.advanceTo(t0 + c.boardAt - 1);
+            EXPECT_EQ(board(), nullptr);
+            p.clock.advanceTo(t0 + c.boardAt);
+        }
+        ASSERT_TRUE(board()) << "the board comes at " << c.boardAt << " ms";
+        EXPECT_FALSE(board()->window().isHidden());
+        const bool scaled = c.chosen == platform::Presentation::ScaledFullScreen;
+        EXPECT_EQ(application().presentation(), c.chosen);
+        EXPECT_EQ(application().stage() != nullptr, scaled);
+        if (scaled) {
+            EXPECT_TRUE(p.display.switches.empty());
+            EXPECT_TRUE(board()->window().graphicsProxyWidget()) << "the board stands on the stage";
+            EXPECT_FALSE(application().stage()->isHidden());
+        } else {
+            EXPECT_FALSE(p.display.switches.empty());
+        }
+        EXPECT_TRUE(splash->isHidden()) << "the splash goes once the board is shown";
+    }
+}
+
 TEST_F(Start, SecondCopyShowsOnlyTheMessageAndEnds)
 {
     lock.taken = true;
@@ -116,6 +203,7 @@ TEST_F(Start, SecondCopyShowsOnlyTheMessageAndEnds)
     EXPECT_FALSE(anyWindowShown());
     EXPECT_TRUE(p.display.switches.empty());
     EXPECT_EQ(p.messages.shown.size(), 1u);
+    EXPECT_EQ(choice.asked + choice.started, 0) << "a refused copy does not look at the display";
 }
 
 }  // namespace

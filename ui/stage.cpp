@@ -9,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QScreen>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,10 @@ void Stage::fillScreen(QScreen* screen)
             w->setScreen(screen);
         setGeometry(screen->geometry());
     }
+    if (QWindow* w = windowHandle()) {
+        w->removeEventFilter(this);
+        w->installEventFilter(this);
+    }
     fullScreenWanted_ = true;
     showFullScreen();
     activateWindow();
@@ -94,16 +99,52 @@ void Stage::resizeEvent(QResizeEvent* e)
     fit();
 }
 
+// On the way to the taskbar the window passes through a plain state: the toolkit drops the full
+// screen before it asks for the icon, and the window manager may report the plain window before
+// the icon. Asking for the full screen there would map the window again at once. So a plain state
+// counts as a window manager's dropping the full screen only outside a minimise, or once the
+// window has been hidden since (the way back from the taskbar), or when the program itself set it.
 void Stage::changeEvent(QEvent* e)
 {
     QGraphicsView::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange)
         return;
-    // A window manager that drops the full-screen state on the way back from the taskbar gets
-    // it asked for again.
-    if (fullScreenWanted_ && windowState() == Qt::WindowNoState)
-        setWindowState(Qt::WindowFullScreen);
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+    const Qt::WindowStates now = windowState();
+    if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized) && !minimising_) {
+        minimising_ = true;
+        hiddenSinceMinimise_ = false;
+    } else if (!(now & Qt::WindowMinimized) && !e->spontaneous()) {
+        minimising_ = false;  // the program itself brought it back
+    }
+    if (fullScreenWanted_ && !(now & (Qt::WindowMinimized | Qt::WindowFullScreen))
+        && (!minimising_ || hiddenSinceMinimise_))
+        askFullScreen();
     emit windowStateChanged();
+}
+
+bool Stage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Expose && watched == windowHandle() && minimising_) {
+        if (!windowHandle()->isExposed()) {
+            hiddenSinceMinimise_ = true;
+        } else if (hiddenSinceMinimise_) {
+            // Back from the taskbar. A window manager that forgot the full screen is asked again,
+            // now or when it reports the plain window.
+            minimising_ = false;
+            hiddenSinceMinimise_ = false;
+            if (fullScreenWanted_ && !(windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen)))
+                askFullScreen();
+        }
+    }
+    return QGraphicsView::eventFilter(watched, e);
+}
+
+void Stage::askFullScreen()
+{
+    minimising_ = false;
+    hiddenSinceMinimise_ = false;
+    setWindowState(Qt::WindowFullScreen);
 }
 
 void Stage::fit()

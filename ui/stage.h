@@ -47,11 +47,18 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // The window's exposure: whether the window system hid it since a minimise.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void fit();
+    void askFullScreen();
 
     bool fullScreenWanted_ = false;
+    // From a minimise until the window comes back from the taskbar.
+    bool minimising_ = false;
+    // The window system hid the window since the minimise.
+    bool hiddenSinceMinimise_ = false;
 };
 
 }  // namespace ui

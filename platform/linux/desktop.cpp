@@ -10,11 +10,13 @@
 
 #include <X11/Xlib.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,25 @@ void ExitProgram::end()
 {
     std::fflush(nullptr);
     std::_Exit(0);
+}
+
+int keepStandardDescriptorsOpen()
+{
+    int opened = 0;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number: this one, as those below it are open by now.
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null < 0)
+            continue;
+        if (null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+        ++opened;
+    }
+    return opened;
 }
 
 QString ProcessLauncher::findOpener() { return QStandardPaths::findExecutable(QStringLiteral("xdg-open")); }
@@ -97,6 +118,9 @@ void closeDisplayProbe()
 
 QString displayProblem()
 {
+    // Before any other call into Xlib: the display's choice opens its own connection on a thread
+    // of its own while the toolkit runs.
+    XInitThreads();
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && !platform.startsWith("xcb"))
         return {};  // another platform was asked for; Qt reports its own problems

@@ -25,6 +25,12 @@ public:
     void start(const QString& program, const QStringList& args) override;
 };
 
+// Opens /dev/null on whichever of the descriptors 0, 1 and 2 is closed, as a launcher may leave
+// them. To be called before anything opens a file or a connection: the next one opened would
+// otherwise take the free number, and a warning written to standard error would land in it (an X
+// connection then breaks on the bytes). Returns how many it opened.
+int keepStandardDescriptorsOpen();
+
 // The folder that holds the running program, its links resolved.
 QString programFolder();
 // $XDG_DATA_HOME when it is set to an absolute path, otherwise ~/.local/share, where ~ is $HOME

@@ -13,17 +13,26 @@
 
 namespace platform {
 
+QString scaledAtOnce(const DisplayChoice& choice)
+{
+    if (choice.platformName != QLatin1String("xcb"))
+        return QStringLiteral("not an X11 session");
+    // At a ratio of 2 the board is drawn 1600 x 1200 pixels: an 800 x 600 display would show a quarter.
+    if (choice.devicePixelRatio != 1.0)
+        return QStringLiteral("the screen's device pixel ratio is not 1");
+    if (choice.screens > 1)
+        return QStringLiteral("more than one monitor is lit");
+    return {};
+}
+
 PlatformDisplay chooseDisplay(const DisplayChoice& choice)
 {
     auto scaled = [&](const char* why) {
         return PlatformDisplay{std::make_unique<FixedDisplay>(choice.screenSize), Presentation::ScaledFullScreen,
                                QString::fromUtf8(why)};
     };
-    if (choice.platformName != QLatin1String("xcb"))
-        return scaled("not an X11 session");
-    // At a ratio of 2 the board is drawn 1600 x 1200 pixels: an 800 x 600 display would show a quarter.
-    if (choice.devicePixelRatio != 1.0)
-        return scaled("the screen's device pixel ratio is not 1");
+    if (QString why = scaledAtOnce(choice); !why.isEmpty())
+        return {std::make_unique<FixedDisplay>(choice.screenSize), Presentation::ScaledFullScreen, std::move(why)};
     std::unique_ptr<RandrScreen> screen
         = RandrScreen::open(choice.xDisplay.isEmpty() ? nullptr : choice.xDisplay.constData());
     if (!screen)
@@ -52,20 +61,32 @@ PlatformDisplay chooseDisplay(const DisplayChoice& choice)
     return {std::move(guard), Presentation::SwitchedMode, {}};
 }
 
-PlatformDisplay openPlatformDisplay(QSize boardSize)
+DisplayChoice describeDesktop(QSize boardSize)
 {
     const QScreen* primary = QGuiApplication::primaryScreen();
     DisplayChoice choice;
     choice.platformName = QGuiApplication::platformName();
     choice.devicePixelRatio = primary ? primary->devicePixelRatio() : 1.0;
+    choice.screens = static_cast<int>(QGuiApplication::screens().size());
     choice.screenSize = primary ? primary->size() : boardSize;
     choice.watcherProgram = programFolder() + QStringLiteral("/tessala-display-guard");
     choice.boardSize = boardSize;
-    choice.catchEndSignals = true;
-    PlatformDisplay chosen = chooseDisplay(choice);
+    return choice;
+}
+
+void noteScaled(const DisplayChoice& choice, const PlatformDisplay& chosen)
+{
     if (chosen.presentation == Presentation::ScaledFullScreen && choice.platformName == QLatin1String("xcb"))
         std::fprintf(stderr, "tessala: the board is scaled to the screen, its mode stays: %s\n",
                      qPrintable(chosen.why));
+}
+
+PlatformDisplay openPlatformDisplay(QSize boardSize)
+{
+    DisplayChoice choice = describeDesktop(boardSize);
+    choice.catchEndSignals = true;
+    PlatformDisplay chosen = chooseDisplay(choice);
+    noteScaled(choice, chosen);
     return chosen;
 }
 

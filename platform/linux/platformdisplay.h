@@ -23,6 +23,7 @@ struct PlatformDisplay {
 struct DisplayChoice {
     QString platformName;  // Qt's platform plugin: "xcb" on X11
     qreal devicePixelRatio = 1.0;  // of the screen the program starts on
+    int screens = 1;  // the screens the toolkit knows, one per lit monitor on X11
     QSize screenSize;  // that screen's size, as the display that stays as it is
     QByteArray xDisplay;  // the X display to switch; empty: $DISPLAY
     QString watcherProgram;  // tessala-display-guard
@@ -38,7 +39,18 @@ struct DisplayChoice {
 // a monitor that lists the board's size among its own modes or a trial switch to that size that
 // the display took and kept. The trial is undone before the choice returns. Everywhere else the board is scaled
 // (ScaledFullScreen) and the display is never touched.
+// It touches no Qt window: it may run on a thread of its own. The guard it returns then belongs to
+// that thread until moved, and catches no end signal unless choice.catchEndSignals is set.
 PlatformDisplay chooseDisplay(const DisplayChoice& choice);
+
+// The part of the choice that needs no look at the X server: why the board is certainly scaled,
+// or the empty text when the display may still be switched. chooseDisplay() begins with it.
+QString scaledAtOnce(const DisplayChoice& choice);
+
+// The desktop the program runs on, as Qt sees it (on Qt's thread).
+DisplayChoice describeDesktop(QSize boardSize);
+// Says on standard error why the board is scaled on an X11 desktop.
+void noteScaled(const DisplayChoice& choice, const PlatformDisplay& chosen);
 
 // The choice for the desktop the program runs on, as Qt sees it.
 PlatformDisplay openPlatformDisplay(QSize boardSize);

@@ -33,17 +33,26 @@ if command -v openbox >/dev/null; then
   board=$(board_rect 0 0 800 600)
   wait_for_box xvfb-wm-board "$board" 20000
   stage=$(wait_for_window "$pid" "0,0 ${SW}x${SH}" 5000)
-  click_at 768 36
-  for _ in $(seq 100); do
-    xprop -id "$stage" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && break
-    sleep 0.05
+  # Twenty presses: a minimise that comes straight back after the icon, one press in a few,
+  # shows here. Each press must leave the stage iconic, and stay so; each restore fills the screen.
+  presses=${TESSALA_MINIMISE_PRESSES:-20}
+  for press in $(seq "$presses"); do
+    click_at 768 36
+    for _ in $(seq 100); do
+      xprop -id "$stage" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && break
+      sleep 0.05
+    done
+    xprop -id "$stage" WM_STATE | grep -q 'window state: Iconic' || fail "press $press: the minimise button left the stage shown"
+    # A stage that asks for the full screen again on the way comes back within moments.
+    sleep 0.6
+    xprop -id "$stage" WM_STATE | grep -q 'window state: Iconic' ||
+      fail "press $press: the stage became iconic and came straight back ($(xprop -id "$stage" _NET_WM_STATE))"
+    [[ -z $(shown_windows "$pid") ]] || fail "press $press: a window of the program is shown while minimised"
+    xdotool windowactivate "$stage" 2>/dev/null || xdotool windowmap "$stage"
+    wait_for_box xvfb-wm-restored "$board" 10000 >/dev/null
+    [[ $(geometry "$stage") == "0,0 ${SW}x${SH}" ]] || fail "press $press: the stage came back at $(geometry "$stage")"
   done
-  xprop -id "$stage" WM_STATE | grep -q 'window state: Iconic' || fail "the minimise button left the stage shown"
-  [[ -z $(shown_windows "$pid") ]] || fail "a window of the program is still shown while minimised"
-  note "minimised: the stage is iconic and nothing of the program shows"
-  xdotool windowactivate "$stage" 2>/dev/null || xdotool windowmap "$stage"
-  wait_for_box xvfb-wm-restored "$board" 10000
-  [[ $(geometry "$stage") == "0,0 ${SW}x${SH}" ]] || fail "the stage came back at $(geometry "$stage")"
+  note "$presses presses: each minimised the stage, and each restore filled the screen"
   click_at 748 522
   wait_for_box xvfb-wm-exit-page "$(board_rect 209 169 382 262)" 10000
   click_at $((209 + 80 + 104)) $((169 + 208 + 12))

@@ -13,7 +13,8 @@ second=$pid
 box=$(wait_for_named "$second" "Check out !" 10000)
 sleep 0.5
 [[ $(shown_windows "$second") == "$box" ]] || fail "the second copy shows more than its message box"
-[[ $(screen_size) == 1024x768 ]] || fail "the display changed to $(screen_size) while the box is up"
+# The display is not looked at here: the first copy may be trying its switch during its splash.
+# Below, with the first copy past that, every change of the screen while a box is up is caught.
 
 xdotool windowfocus --sync "$box" key Return
 wait_for_exit "$second" 10000
