@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The .deb from end to end: builds it from a Release build, installs it system-wide, checks the
-# desktop files, plays one game of the installed program under Xvfb as an ordinary user (sound
+# The Debian package from end to end: builds it twice with dpkg-buildpackage from clean copies of
+# the source, in two folders at two times, and checks that lintian has nothing to say against it
+# and that the two builds are identical, byte for byte. Then installs it system-wide, checks the
+# installed files, plays one game of the installed program under Xvfb as an ordinary user (sound
 # through SDL's disk driver), enters the score, and removes the package again.
-#   deb.sh WORK_DIR   (as root; the build, the package, screenshots and logs stay in WORK_DIR)
+#   deb.sh WORK_DIR   (as root; the builds, their logs, screenshots and logs stay in WORK_DIR)
+# The first build runs the unit and behaviour tests, the second is built without them
+# (DEB_BUILD_OPTIONS=nocheck), in another locale, time zone and umask, one job at a time.
 set -uo pipefail
 
 source "$(dirname "$0")/lib/checks.sh"
@@ -15,18 +19,18 @@ src=$(cd "$(dirname "$0")/../.." && pwd)
 work=${1:?usage: deb.sh WORK_DIR}
 [[ $(id -u) == 0 ]] || skip "installing a package needs root"
 missing=()
-for t in cmake cpack ninja dpkg-shlibdeps file apt-get dpkg-deb setpriv Xvfb xdpyinfo xdotool import \
-  convert identify desktop-file-validate appstreamcli; do
+for t in dpkg-buildpackage dh dpkg-parsechangelog lintian cmake apt-get dpkg-deb setpriv Xvfb xdpyinfo xdotool \
+  import convert identify desktop-file-validate appstreamcli man; do
   command -v "$t" >/dev/null || missing+=("$t")
 done
 ((${#missing[@]} == 0)) || skip "missing tools: ${missing[*]}"
 
-app_id=org.example.Tessala
+app_id=org.example.tessala
 user=nobody
 id "$user" >/dev/null 2>&1 || skip "no user $user to play as"
 group=$(id -gn "$user")
 
-rm -rf "$work/shots" "$work/samples.log"
+rm -rf "$work/shots" "$work/samples.log" "$work/one" "$work/second-build"
 mkdir -p "$work/shots"
 work=$(cd "$work" && pwd)
 
@@ -42,17 +46,86 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# --- The package -------------------------------------------------------------------------------
-echo "building the package in $work/build"
-cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALA_TESTS=OFF \
-  >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; fail "cmake configure"; }
-cmake --build "$work/build" >>"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; fail "build"; }
-rm -f "$work/build"/tessala_*.deb
-(cd "$work/build" && cpack -G DEB) >>"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; fail "cpack"; }
-debs=("$work/build"/tessala_*.deb)
-[[ -f ${debs[0]} ]] || fail "cpack made no tessala_*.deb"
-deb=${debs[0]}
+# --- Two builds ----------------------------------------------------------------------------------
+# A clean copy of the source as it stands: the files git knows, with their changes, and new files
+# not ignored; without git, everything but build folders.
+copy_source() {  # copy_source DEST
+  mkdir -p "$1"
+  if git -C "$src" rev-parse --show-toplevel >/dev/null 2>&1; then
+    (cd "$src" && git ls-files -z -co --exclude-standard | xargs -0 cp -P --parents -t "$1")
+  else
+    (cd "$src" && tar -c --exclude='./build*' --exclude='./obj-*' --exclude=./debian/.debhelper . | tar -x -C "$1")
+  fi
+}
+
+# build NAME SOURCE_DIR [ENV...]: dpkg-buildpackage in a clean copy at SOURCE_DIR, its log in
+# WORK_DIR/NAME.log. The compiler cache stays out of it, so that it cannot hide a difference.
+build() {
+  local name=$1 dir=$2 start
+  shift 2
+  copy_source "$dir" || fail "copying the source to $dir"
+  start=$SECONDS
+  (cd "$dir" && env -u SOURCE_DATE_EPOCH -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER \
+    -u DEB_BUILD_OPTIONS CCACHE_DISABLE=1 "$@" dpkg-buildpackage -us -uc -b) >"$work/$name.log" 2>&1 ||
+    { tail -n 40 "$work/$name.log"; fail "dpkg-buildpackage ($name)"; }
+  echo "built the $name package in $((SECONDS - start)) s"
+}
+
+version=$(cd "$src" && dpkg-parsechangelog -SVersion)
+epoch=$(cd "$src" && dpkg-parsechangelog -STimestamp)
+arch=$(dpkg --print-architecture)
+# The version is said in four places: the changelog, CMake's project, AppStream and the board.
+check "CMake's version" "$version" "$(sed -n 's/^project(tessala VERSION \([^ ]*\).*/\1/p' "$src/CMakeLists.txt")"
+check "AppStream's latest release" "$version" \
+  "$(grep -m1 -o '<release version="[^"]*"' "$src/packaging/$app_id.metainfo.xml" | cut -d'"' -f2)"
+grep -q "QStringLiteral(\"Tessala v$version\")" "$src/core/texts.h" && r=yes || r=no
+check "the board's title says v$version" yes "$r"
+
+build first "$work/one/tessala" DEB_BUILD_OPTIONS=parallel=2
+umask_was=$(umask)
+umask 002
+build second "$work/second-build/source-of-tessala" DEB_BUILD_OPTIONS="nocheck parallel=1" \
+  TZ=America/St_Johns LC_ALL=C LANG=C
+umask "$umask_was"
+grep -q "tests passed" "$work/first.log" && r=ran || r=missing
+check "the tests during the first build" ran "$r"
+grep -m1 "tests passed" "$work/first.log"
+
+deb=$work/one/tessala_${version}_$arch.deb
+[[ -f $deb ]] || fail "dpkg-buildpackage made no $(basename "$deb")"
 echo "package: $(basename "$deb")"
+
+# Reproducible: every package file of the two builds the same, and the pictures and sounds drawn
+# during the builds too (the package's cleaners would hide a difference in them).
+for f in "$work"/one/*.deb "$work"/one/*.ddeb; do
+  [[ -f $f ]] || continue
+  cmp -s "$f" "$work/second-build/$(basename "$f")" && r=identical || r=different
+  check "both builds' $(basename "$f")" identical "$r"
+  if [[ $r == different ]]; then
+    diff <(dpkg-deb -c "$f") <(dpkg-deb -c "$work/second-build/$(basename "$f")") | head -n 20
+  fi
+done
+art_one=$(find "$work/one/tessala/obj-"* -maxdepth 1 -name art -type d 2>/dev/null | head -n 1)
+art_two=$(find "$work/second-build/source-of-tessala/obj-"* -maxdepth 1 -name art -type d 2>/dev/null | head -n 1)
+if [[ -n $art_one && -n $art_two ]]; then
+  diff -r "$art_one" "$art_two" >/dev/null && r=identical || r=different
+  check "both builds' pictures" identical "$r"
+  for s in 1.dat 2.dat 3.dat 4.dat ZedaviRodiz1.dat; do
+    cmp -s "$art_one/../$s" "$art_two/../$s" || r=different
+  done
+  check "both builds' sounds" identical "$r"
+else
+  check "both builds' drawn pictures kept" yes no
+fi
+# Every file dated no later than the changelog's entry, and no picture with a date of its own.
+newest=$(dpkg-deb --fsys-tarfile "$deb" | tar -t --full-time -v | awk '{ print $4 "T" $5 }' | sort | tail -n 1)
+check "the newest date in the package" "$(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%S)" "$newest"
+
+# Debian's own checks, informational tags included: any error or warning fails.
+lintian -I --pedantic --fail-on error,warning "$work/one/tessala_${version}_${arch}.changes" >"$work/lintian.log" 2>&1 &&
+  r=pass || r=fail
+grep -v '^running with root' "$work/lintian.log"
+check "lintian: no error, no warning" pass "$r"
 
 # The names in Depends, without their versions.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
@@ -64,7 +137,7 @@ check "section" games "$(dpkg-deb -f "$deb" Section)"
 check "Recommends" qt6-wayland "$(dpkg-deb -f "$deb" Recommends)"
 check "Suggests" xdg-utils "$(dpkg-deb -f "$deb" Suggests)"
 # The build folder holds a score.dat for runs from there; installed copies keep per-user tables.
-[[ -f $work/build/score.dat ]] && r=present || r=missing
+[[ -n $art_one && -f $art_one/../score.dat ]] && r=present || r=missing
 check "score.dat in the build folder" present "$r"
 dpkg-deb -c "$deb" | grep -q 'score\.dat' && r=shipped || r=absent
 check "score.dat in the package" absent "$r"
@@ -75,7 +148,9 @@ installed=yes
 check "package state" "install ok installed" "$(dpkg-query -W -f='${Status}' tessala 2>/dev/null)"
 
 # --- The installed files -----------------------------------------------------------------------
-check "launcher on PATH" /usr/lib/tessala/tessala "$(readlink -f "$(command -v tessala)")"
+check "the program in /usr/games" /usr/lib/tessala/tessala "$(readlink -f /usr/games/tessala)"
+[[ -e /usr/bin/tessala ]] && r=present || r=absent
+check "nothing in /usr/bin" absent "$r"
 for f in tessala tessala-display-guard; do
   [[ -x /usr/lib/tessala/$f ]] && r=present || r=missing
   check "program /usr/lib/tessala/$f" present "$r"
@@ -88,13 +163,23 @@ for s in 48 64 128 256; do
   icon=/usr/share/icons/hicolor/${s}x$s/apps/$app_id.png
   check "icon ${s}x$s" "${s}x$s" "$(identify -format '%wx%h' "$icon" 2>/dev/null)"
 done
+man_page=/usr/share/man/man6/tessala.6.gz
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man_page" 2>&1 | grep -q '^EXIT STATUS' && r=readable || r=unreadable
+check "manual page tessala(6)" readable "$r"
+for f in changelog.gz copyright; do
+  [[ -s /usr/share/doc/tessala/$f ]] && r=present || r=missing
+  check "/usr/share/doc/tessala/$f" present "$r"
+done
 desktop=/usr/share/applications/$app_id.desktop
 metainfo=/usr/share/metainfo/$app_id.metainfo.xml
-desktop-file-validate "$desktop" >"$work/desktop-validate.log" 2>&1 && r=pass || r=fail
+desktop-file-validate "$desktop" >"$work/desktop-validate.log" 2>&1 && [[ ! -s $work/desktop-validate.log ]] &&
+  r=pass || r=fail
 check "desktop-file-validate" pass "$r"
 [[ $r == pass ]] || cat "$work/desktop-validate.log"
-appstreamcli validate --no-net "$metainfo" >"$work/appstream-validate.log" 2>&1 && r=pass || r=fail
-check "appstreamcli validate --no-net" pass "$r"
+# Pedantic hints too: a clean file gives none.
+appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream-validate.log" 2>&1 &&
+  ! grep -q '^[EWIP]:' "$work/appstream-validate.log" && r=pass || r=fail
+check "appstreamcli validate --no-net --pedantic" pass "$r"
 [[ $r == pass ]] || cat "$work/appstream-validate.log"
 check "desktop entry's icon" "$app_id" "$(sed -n 's/^Icon=//p' "$desktop")"
 check "desktop entry's command" tessala "$(sed -n 's/^Exec=//p' "$desktop")"
@@ -122,7 +207,7 @@ done
 export DISPLAY=$display
 
 (cd "$home" && exec setpriv --reuid="$user" --regid="$group" --clear-groups \
-  env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+  env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin:/usr/games \
   LANG=C.UTF-8 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" tessala) >"$work/program.log" 2>&1 &
 program_pid=$!
 
@@ -295,7 +380,7 @@ server_pid=''
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tessala >"$work/remove.log" 2>&1 && r=removed || r=failed
 installed=''
 check "apt-get remove tessala" removed "$r"
-[[ -e /usr/lib/tessala/tessala || -e /usr/bin/tessala ]] && r=left || r=gone
+[[ -e /usr/lib/tessala/tessala || -L /usr/games/tessala ]] && r=left || r=gone
 check "installed files after removal" gone "$r"
 
 if ((failures)); then
