@@ -30,7 +30,7 @@ user=nobody
 id "$user" >/dev/null 2>&1 || skip "no user $user to play as"
 group=$(id -gn "$user")
 
-rm -rf "$work/shots" "$work/samples.log" "$work/one" "$work/second-build"
+rm -rf "$work/shots" "$work/samples.log" "$work/one" "$work/second-build" "$work/source"
 mkdir -p "$work/shots"
 work=$(cd "$work" && pwd)
 
@@ -121,9 +121,14 @@ fi
 newest=$(dpkg-deb --fsys-tarfile "$deb" | tar -t --full-time -v | awk '{ print $4 "T" $5 }' | sort | tail -n 1)
 check "the newest date in the package" "$(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%S)" "$newest"
 
-# Debian's own checks, informational tags included: any error or warning fails.
-lintian -I --pedantic --fail-on error,warning "$work/one/tessala_${version}_${arch}.changes" >"$work/lintian.log" 2>&1 &&
-  r=pass || r=fail
+# Debian's own checks, informational tags included: any error or warning fails. The source
+# package, a native one, is made from a third clean copy.
+rm -rf "$work/source"
+copy_source "$work/source/tessala-$version" || fail "copying the source"
+(cd "$work/source" && dpkg-source -b "tessala-$version") >"$work/source.log" 2>&1 ||
+  { cat "$work/source.log"; fail "dpkg-source -b"; }
+lintian -I --pedantic --fail-on error,warning "$work/one/tessala_${version}_${arch}.changes" \
+  "$work/source/tessala_$version.dsc" >"$work/lintian.log" 2>&1 && r=pass || r=fail
 grep -v '^running with root' "$work/lintian.log"
 check "lintian: no error, no warning" pass "$r"
 
