@@ -4,7 +4,8 @@
 # and that the two builds are identical, byte for byte. Then installs it system-wide, checks the
 # installed files, plays one game of the installed program under Xvfb as an ordinary user (sound
 # through SDL's disk driver), enters the score, and removes the package again.
-#   deb.sh WORK_DIR   (as root; the builds, their logs, screenshots and logs stay in WORK_DIR)
+#   deb.sh WORK_DIR BALLWATCH   (as root; the builds, their logs and screenshots stay in WORK_DIR;
+#                                BALLWATCH is tests/e2e/lib/ballwatch, built)
 # The first build runs the unit and behaviour tests, the second is built without them
 # (DEB_BUILD_OPTIONS=nocheck), in another locale, time zone and umask, one job at a time.
 set -uo pipefail
@@ -16,11 +17,12 @@ fail() {
 }
 
 src=$(cd "$(dirname "$0")/../.." && pwd)
-work=${1:?usage: deb.sh WORK_DIR}
+work=${1:?usage: deb.sh WORK_DIR BALLWATCH}
+ballwatch=${2:?usage: deb.sh WORK_DIR BALLWATCH}
 [[ $(id -u) == 0 ]] || skip "installing a package needs root"
 missing=()
 for t in dpkg-buildpackage dh dpkg-parsechangelog lintian cmake apt-get dpkg-deb setpriv Xvfb xdpyinfo xdotool \
-  import convert identify desktop-file-validate appstreamcli man; do
+  import identify timeout desktop-file-validate appstreamcli man; do
   command -v "$t" >/dev/null || missing+=("$t")
 done
 ((${#missing[@]} == 0)) || skip "missing tools: ${missing[*]}"
@@ -30,7 +32,7 @@ user=nobody
 id "$user" >/dev/null 2>&1 || skip "no user $user to play as"
 group=$(id -gn "$user")
 
-rm -rf "$work/shots" "$work/samples.log" "$work/one" "$work/second-build" "$work/source"
+rm -rf "$work/shots" "$work/one" "$work/second-build" "$work/source"
 mkdir -p "$work/shots"
 work=$(cd "$work" && pwd)
 
@@ -230,106 +232,55 @@ eval "$(xdotool getwindowgeometry --shell "$board")"  # X, Y of the board on the
 bx=$X by=$Y
 sleep 0.5
 
-# Board points: the middle of each ball's visible picture (red, green, blue, yellow).
-ball_x=(273 490 509 255)
-ball_y=(163 163 346 346)
-# The pictures' areas, for telling a bright ball from a dim one.
-ball_area=(86x68+230+129 87x68+447+129 101x88+459+302 102x88+204+302)
-
+# The balls are watched by ballwatch (as in player.sh), which reads the four balls' centres
+# straight from the X server: fast enough to see every 500 ms light on a busy machine.
+check "the board at the screen's top-left" "0,0" "$bx,$by"
+declare -A place
+while read -r name rest; do place[$name]=$rest; done < <("$ballwatch" places)
 click_at() {  # click_at BOARD_X BOARD_Y
   xdotool mousemove $((bx + $1)) $((by + $2))
   sleep 0.2
   xdotool click 1
 }
-press_ball() { click_at "${ball_x[$1]}" "${ball_y[$1]}"; }
-
-# Mean brightness (0..1) of each ball's area on the screen now, one line; the screenshot stays.
-sample() {
-  local f=$work/shots/$(date +%s%N).miff args=() a
-  import -window root -crop 800x600+$bx+$by +repage "$f" 2>/dev/null || return 1
-  for a in "${ball_area[@]}"; do
-    args+=(\( +clone -crop "$a" +repage -format '%[fx:mean] ' -write info:- +delete \))
-  done
-  convert "$f" "${args[@]}" null: 2>/dev/null | tee -a "$work/samples.log"
-  echo | tee -a "$work/samples.log"
-}
-
-# Each ball's dim look: the darkest it gets while the attract animation lights one ball at a time.
-dim=(9 9 9 9)
-for _ in $(seq 12); do
-  read -r -a m <<<"$(sample)"
-  for b in 0 1 2 3; do
-    awk -v a="${m[$b]:-9}" -v d="${dim[$b]}" 'BEGIN { exit !(a < d) }' && dim[$b]=${m[$b]}
-  done
-  sleep 0.15
-done
-echo "dim looks: ${dim[*]}"
-
-# watch N SECONDS: prints the balls (0-3) that turn bright, in order, until N have; a bright ball
-# is a good deal brighter than its dim look.
-watch() {
-  local want=$1 end=$((SECONDS + $2)) seen=() lit=(0 0 0 0) m b now
-  while ((${#seen[@]} < want && SECONDS < end)); do
-    read -r -a m <<<"$(sample)"
-    for b in 0 1 2 3; do
-      awk -v a="${m[$b]:-0}" -v d="${dim[$b]}" 'BEGIN { exit !(a > d * 1.2 + 0.02) }' && now=1 || now=0
-      if ((now && !lit[b])); then seen+=("$b"); fi
-      lit[b]=$now
-    done
-  done
-  echo "${seen[*]}"
-}
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# rest_after B: waits until ball B (-1: none) has been seen bright, or has had its 500 ms, and
-# then every ball is back to its dim look: the press was taken and the balls take presses again.
-# The samples are slow, so a short light can pass between two of them.
+press_ball() { xdotool mousemove ${place[ball$1]} click 1; }  # press_ball 1..4
+# The attract animation lights every ball in turn: what dim and bright look like.
+thresholds=$("$ballwatch" calibrate 4000) || fail "could not tell bright balls from dim ones"
+echo "bright thresholds: $thresholds"
+# watch N: the next N balls (1-4) to light up, in order.
+watch() { timeout 60 "$ballwatch" watch $thresholds "$1" $(($1 * 1000 + 15000)); }
+# rest_after B: ball B (0: none) has lit up, and every ball is dim and takes presses again.
 rest_after() {
-  local want=$1 from end m b seen=0 bright
-  from=$(now_ms)
-  end=$((from + 20000))
-  ((want < 0)) && seen=1
-  while (($(now_ms) < end)); do
-    read -r -a m <<<"$(sample)"
-    bright=0
-    for b in 0 1 2 3; do
-      if awk -v a="${m[$b]:-0}" -v d="${dim[$b]}" 'BEGIN { exit !(a > d * 1.2 + 0.02) }'; then
-        bright=1
-        ((b == want)) && seen=1
-      fi
-    done
-    (($(now_ms) - from >= 600)) && seen=1
-    ((seen && !bright)) && return 0
-  done
-  fail "the balls did not come back to rest (screenshots in $work/shots)"
+  timeout 60 "$ballwatch" rest $thresholds "$1" 20000 || fail "the balls did not come back to rest after ball $1"
 }
 
 # Round 1: START (the pointer over it first, so that its lit image takes the press).
-click_at 748 322
-read -r -a r1 <<<"$(watch 1 20)"
+xdotool mousemove ${place[start-zone]}
+sleep 0.15
+xdotool mousemove ${place[start-lit]} click 1
+mapfile -t r1 < <(watch 1)
 check "round 1 plays one ball" 1 "${#r1[@]}"
-((${#r1[@]} == 1)) || fail "no ball lit up after START (screenshots in $work/shots)"
-rest_after -1
+((${#r1[@]} == 1)) || fail "no ball lit up after START"
+rest_after 0
 press_ball "${r1[0]}"
 
 # Round 2: the same first ball, then a new one; repeat both.
 rest_after "${r1[0]}"
-read -r -a r2 <<<"$(watch 2 20)"
+mapfile -t r2 < <(watch 2)
 check "round 2 plays two balls" 2 "${#r2[@]}"
-((${#r2[@]} == 2)) || fail "round 2 did not play (screenshots in $work/shots)"
+((${#r2[@]} == 2)) || fail "round 2 did not play"
 check "round 2 starts with round 1's ball" "${r1[0]}" "${r2[0]}"
-rest_after -1
+rest_after 0
 press_ball "${r2[0]}"
 rest_after "${r2[0]}"
 press_ball "${r2[1]}"
 
 # Round 3: after its playback, a wrong first press ends the game with 30 points.
 rest_after "${r2[1]}"
-read -r -a r3 <<<"$(watch 3 20)"
+mapfile -t r3 < <(watch 3)
 check "round 3 plays three balls" 3 "${#r3[@]}"
 check "round 3 repeats round 2" "${r2[*]}" "${r3[*]:0:2}"
-rest_after -1
-press_ball $(((r1[0] + 1) % 4))
+rest_after 0
+press_ball $((r1[0] % 4 + 1))
 
 # A user's first game end finds no score file yet: a warning says so; it is answered.
 for _ in $(seq 20); do
