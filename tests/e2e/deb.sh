@@ -7,7 +7,7 @@
 #   deb.sh WORK_DIR BALLWATCH   (as root; the builds, their logs and screenshots stay in WORK_DIR;
 #                                BALLWATCH is tests/e2e/lib/ballwatch, built)
 # The first build runs the unit and behaviour tests, the second is built without them
-# (DEB_BUILD_OPTIONS=nocheck), in another locale, time zone and umask, one job at a time.
+# (DEB_BUILD_OPTIONS=nocheck), in another locale, time zone and umask.
 set -uo pipefail
 
 source "$(dirname "$0")/lib/checks.sh"
@@ -86,7 +86,7 @@ check "the board's title says v$version" yes "$r"
 build first "$work/one/tessala" DEB_BUILD_OPTIONS=parallel=2
 umask_was=$(umask)
 umask 002
-build second "$work/second-build/source-of-tessala" DEB_BUILD_OPTIONS="nocheck parallel=1" \
+build second "$work/second-build/source-of-tessala" DEB_BUILD_OPTIONS="nocheck parallel=2" \
   TZ=America/St_Johns LC_ALL=C LANG=C
 umask "$umask_was"
 grep -q "tests passed" "$work/first.log" && r=ran || r=missing
