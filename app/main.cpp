@@ -173,7 +173,7 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
     platform::closeDisplayProbe();
     QApplication::setApplicationName(QStringLiteral("tessala"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Tessala"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tessala"));
 
     platform::RealClock clock;
     LateSound sound(clock);

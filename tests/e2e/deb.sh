@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# The .deb from end to end: builds it from a Release build, installs it system-wide, checks the
-# desktop files, plays one game of the installed program under Xvfb as an ordinary user (sound
+# The Debian package from end to end: builds it twice with dpkg-buildpackage from clean copies of
+# the source, in two folders at two times, and checks that lintian has nothing to say against it
+# and that the two builds are identical, byte for byte. Then installs it system-wide, checks the
+# installed files, plays one game of the installed program under Xvfb as an ordinary user (sound
 # through SDL's disk driver), enters the score, and removes the package again.
-#   deb.sh WORK_DIR   (as root; the build, the package, screenshots and logs stay in WORK_DIR)
+#   deb.sh WORK_DIR BALLWATCH   (as root; the builds, their logs and screenshots stay in WORK_DIR;
+#                                BALLWATCH is tests/e2e/lib/ballwatch, built)
+# The first build runs the unit and behaviour tests, the second is built without them
+# (DEB_BUILD_OPTIONS=nocheck), in another locale, time zone and umask.
 set -uo pipefail
 
 source "$(dirname "$0")/lib/checks.sh"
@@ -12,21 +17,22 @@ fail() {
 }
 
 src=$(cd "$(dirname "$0")/../.." && pwd)
-work=${1:?usage: deb.sh WORK_DIR}
+work=${1:?usage: deb.sh WORK_DIR BALLWATCH}
+ballwatch=${2:?usage: deb.sh WORK_DIR BALLWATCH}
 [[ $(id -u) == 0 ]] || skip "installing a package needs root"
 missing=()
-for t in cmake cpack ninja dpkg-shlibdeps file apt-get dpkg-deb setpriv Xvfb xdpyinfo xdotool import \
-  convert identify desktop-file-validate appstreamcli; do
+for t in dpkg-buildpackage dh dpkg-parsechangelog lintian cmake apt-get dpkg-deb setpriv Xvfb xdpyinfo xdotool \
+  import identify timeout desktop-file-validate appstreamcli man; do
   command -v "$t" >/dev/null || missing+=("$t")
 done
 ((${#missing[@]} == 0)) || skip "missing tools: ${missing[*]}"
 
-app_id=org.example.Tessala
+app_id=org.example.tessala
 user=nobody
 id "$user" >/dev/null 2>&1 || skip "no user $user to play as"
 group=$(id -gn "$user")
 
-rm -rf "$work/shots" "$work/samples.log"
+rm -rf "$work/shots" "$work/one" "$work/second-build" "$work/source"
 mkdir -p "$work/shots"
 work=$(cd "$work" && pwd)
 
@@ -42,17 +48,91 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# --- The package -------------------------------------------------------------------------------
-echo "building the package in $work/build"
-cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALA_TESTS=OFF \
-  >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; fail "cmake configure"; }
-cmake --build "$work/build" >>"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; fail "build"; }
-rm -f "$work/build"/tessala_*.deb
-(cd "$work/build" && cpack -G DEB) >>"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; fail "cpack"; }
-debs=("$work/build"/tessala_*.deb)
-[[ -f ${debs[0]} ]] || fail "cpack made no tessala_*.deb"
-deb=${debs[0]}
+# --- Two builds ----------------------------------------------------------------------------------
+# A clean copy of the source as it stands: the files git knows, with their changes, and new files
+# not ignored; without git, everything but build folders.
+copy_source() {  # copy_source DEST
+  mkdir -p "$1"
+  if git -C "$src" rev-parse --show-toplevel >/dev/null 2>&1; then
+    (cd "$src" && git ls-files -z -co --exclude-standard | xargs -0 cp -P --parents -t "$1")
+  else
+    (cd "$src" && tar -c --exclude='./build*' --exclude='./obj-*' --exclude=./debian/.debhelper . | tar -x -C "$1")
+  fi
+}
+
+# build NAME SOURCE_DIR [ENV...]: dpkg-buildpackage in a clean copy at SOURCE_DIR, its log in
+# WORK_DIR/NAME.log. The compiler cache stays out of it, so that it cannot hide a difference.
+build() {
+  local name=$1 dir=$2 start
+  shift 2
+  copy_source "$dir" || fail "copying the source to $dir"
+  start=$SECONDS
+  (cd "$dir" && env -u SOURCE_DATE_EPOCH -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER \
+    -u DEB_BUILD_OPTIONS CCACHE_DISABLE=1 "$@" dpkg-buildpackage -us -uc -b) >"$work/$name.log" 2>&1 ||
+    { tail -n 40 "$work/$name.log"; fail "dpkg-buildpackage ($name)"; }
+  echo "built the $name package in $((SECONDS - start)) s"
+}
+
+version=$(cd "$src" && dpkg-parsechangelog -SVersion)
+epoch=$(cd "$src" && dpkg-parsechangelog -STimestamp)
+arch=$(dpkg --print-architecture)
+# The version is said in four places: the changelog, CMake's project, AppStream and the board.
+check "CMake's version" "$version" "$(sed -n 's/^project(tessala VERSION \([^ ]*\).*/\1/p' "$src/CMakeLists.txt")"
+check "AppStream's latest release" "$version" \
+  "$(grep -m1 -o '<release version="[^"]*"' "$src/packaging/$app_id.metainfo.xml" | cut -d'"' -f2)"
+grep -q "QStringLiteral(\"Tessala v$version\")" "$src/core/texts.h" && r=yes || r=no
+check "the board's title says v$version" yes "$r"
+
+build first "$work/one/tessala" DEB_BUILD_OPTIONS=parallel=2
+umask_was=$(umask)
+umask 002
+build second "$work/second-build/source-of-tessala" DEB_BUILD_OPTIONS="nocheck parallel=2" \
+  TZ=America/St_Johns LC_ALL=C LANG=C
+umask "$umask_was"
+grep -q "tests passed" "$work/first.log" && r=ran || r=missing
+check "the tests during the first build" ran "$r"
+grep -m1 "tests passed" "$work/first.log"
+
+deb=$work/one/tessala_${version}_$arch.deb
+[[ -f $deb ]] || fail "dpkg-buildpackage made no $(basename "$deb")"
 echo "package: $(basename "$deb")"
+
+# Reproducible: every package file of the two builds the same, and the pictures and sounds drawn
+# during the builds too (the package's cleaners would hide a difference in them).
+for f in "$work"/one/*.deb "$work"/one/*.ddeb; do
+  [[ -f $f ]] || continue
+  cmp -s "$f" "$work/second-build/$(basename "$f")" && r=identical || r=different
+  check "both builds' $(basename "$f")" identical "$r"
+  if [[ $r == different ]]; then
+    diff <(dpkg-deb -c "$f") <(dpkg-deb -c "$work/second-build/$(basename "$f")") | head -n 20
+  fi
+done
+art_one=$(find "$work/one/tessala/obj-"* -maxdepth 1 -name art -type d 2>/dev/null | head -n 1)
+art_two=$(find "$work/second-build/source-of-tessala/obj-"* -maxdepth 1 -name art -type d 2>/dev/null | head -n 1)
+if [[ -n $art_one && -n $art_two ]]; then
+  diff -r "$art_one" "$art_two" >/dev/null && r=identical || r=different
+  check "both builds' pictures" identical "$r"
+  for s in 1.dat 2.dat 3.dat 4.dat ZedaviRodiz1.dat; do
+    cmp -s "$art_one/../$s" "$art_two/../$s" || r=different
+  done
+  check "both builds' sounds" identical "$r"
+else
+  check "both builds' drawn pictures kept" yes no
+fi
+# Every file dated no later than the changelog's entry, and no picture with a date of its own.
+newest=$(dpkg-deb --fsys-tarfile "$deb" | tar -t --full-time -v | awk '{ print $4 "T" $5 }' | sort | tail -n 1)
+check "the newest date in the package" "$(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%S)" "$newest"
+
+# Debian's own checks, informational tags included: any error or warning fails. The source
+# package, a native one, is made from a third clean copy.
+rm -rf "$work/source"
+copy_source "$work/source/tessala-$version" || fail "copying the source"
+(cd "$work/source" && dpkg-source -b "tessala-$version") >"$work/source.log" 2>&1 ||
+  { cat "$work/source.log"; fail "dpkg-source -b"; }
+lintian -I --pedantic --fail-on error,warning "$work/one/tessala_${version}_${arch}.changes" \
+  "$work/source/tessala_$version.dsc" >"$work/lintian.log" 2>&1 && r=pass || r=fail
+grep -v '^running with root' "$work/lintian.log"
+check "lintian: no error, no warning" pass "$r"
 
 # The names in Depends, without their versions.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
@@ -64,7 +144,7 @@ check "section" games "$(dpkg-deb -f "$deb" Section)"
 check "Recommends" qt6-wayland "$(dpkg-deb -f "$deb" Recommends)"
 check "Suggests" xdg-utils "$(dpkg-deb -f "$deb" Suggests)"
 # The build folder holds a score.dat for runs from there; installed copies keep per-user tables.
-[[ -f $work/build/score.dat ]] && r=present || r=missing
+[[ -n $art_one && -f $art_one/../score.dat ]] && r=present || r=missing
 check "score.dat in the build folder" present "$r"
 dpkg-deb -c "$deb" | grep -q 'score\.dat' && r=shipped || r=absent
 check "score.dat in the package" absent "$r"
@@ -75,7 +155,9 @@ installed=yes
 check "package state" "install ok installed" "$(dpkg-query -W -f='${Status}' tessala 2>/dev/null)"
 
 # --- The installed files -----------------------------------------------------------------------
-check "launcher on PATH" /usr/lib/tessala/tessala "$(readlink -f "$(command -v tessala)")"
+check "the program in /usr/games" /usr/lib/tessala/tessala "$(readlink -f /usr/games/tessala)"
+[[ -e /usr/bin/tessala ]] && r=present || r=absent
+check "nothing in /usr/bin" absent "$r"
 for f in tessala tessala-display-guard; do
   [[ -x /usr/lib/tessala/$f ]] && r=present || r=missing
   check "program /usr/lib/tessala/$f" present "$r"
@@ -88,13 +170,23 @@ for s in 48 64 128 256; do
   icon=/usr/share/icons/hicolor/${s}x$s/apps/$app_id.png
   check "icon ${s}x$s" "${s}x$s" "$(identify -format '%wx%h' "$icon" 2>/dev/null)"
 done
+man_page=/usr/share/man/man6/tessala.6.gz
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man_page" 2>&1 | grep -q '^EXIT STATUS' && r=readable || r=unreadable
+check "manual page tessala(6)" readable "$r"
+for f in changelog.gz copyright; do
+  [[ -s /usr/share/doc/tessala/$f ]] && r=present || r=missing
+  check "/usr/share/doc/tessala/$f" present "$r"
+done
 desktop=/usr/share/applications/$app_id.desktop
 metainfo=/usr/share/metainfo/$app_id.metainfo.xml
-desktop-file-validate "$desktop" >"$work/desktop-validate.log" 2>&1 && r=pass || r=fail
+desktop-file-validate "$desktop" >"$work/desktop-validate.log" 2>&1 && [[ ! -s $work/desktop-validate.log ]] &&
+  r=pass || r=fail
 check "desktop-file-validate" pass "$r"
 [[ $r == pass ]] || cat "$work/desktop-validate.log"
-appstreamcli validate --no-net "$metainfo" >"$work/appstream-validate.log" 2>&1 && r=pass || r=fail
-check "appstreamcli validate --no-net" pass "$r"
+# Pedantic hints too: a clean file gives none.
+appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream-validate.log" 2>&1 &&
+  ! grep -q '^[EWIP]:' "$work/appstream-validate.log" && r=pass || r=fail
+check "appstreamcli validate --no-net --pedantic" pass "$r"
 [[ $r == pass ]] || cat "$work/appstream-validate.log"
 check "desktop entry's icon" "$app_id" "$(sed -n 's/^Icon=//p' "$desktop")"
 check "desktop entry's command" tessala "$(sed -n 's/^Exec=//p' "$desktop")"
@@ -122,7 +214,7 @@ done
 export DISPLAY=$display
 
 (cd "$home" && exec setpriv --reuid="$user" --regid="$group" --clear-groups \
-  env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+  env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin:/usr/games \
   LANG=C.UTF-8 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" tessala) >"$work/program.log" 2>&1 &
 program_pid=$!
 
@@ -140,106 +232,55 @@ eval "$(xdotool getwindowgeometry --shell "$board")"  # X, Y of the board on the
 bx=$X by=$Y
 sleep 0.5
 
-# Board points: the middle of each ball's visible picture (red, green, blue, yellow).
-ball_x=(273 490 509 255)
-ball_y=(163 163 346 346)
-# The pictures' areas, for telling a bright ball from a dim one.
-ball_area=(86x68+230+129 87x68+447+129 101x88+459+302 102x88+204+302)
-
+# The balls are watched by ballwatch (as in player.sh), which reads the four balls' centres
+# straight from the X server: fast enough to see every 500 ms light on a busy machine.
+check "the board at the screen's top-left" "0,0" "$bx,$by"
+declare -A place
+while read -r name rest; do place[$name]=$rest; done < <("$ballwatch" places)
 click_at() {  # click_at BOARD_X BOARD_Y
   xdotool mousemove $((bx + $1)) $((by + $2))
   sleep 0.2
   xdotool click 1
 }
-press_ball() { click_at "${ball_x[$1]}" "${ball_y[$1]}"; }
-
-# Mean brightness (0..1) of each ball's area on the screen now, one line; the screenshot stays.
-sample() {
-  local f=$work/shots/$(date +%s%N).miff args=() a
-  import -window root -crop 800x600+$bx+$by +repage "$f" 2>/dev/null || return 1
-  for a in "${ball_area[@]}"; do
-    args+=(\( +clone -crop "$a" +repage -format '%[fx:mean] ' -write info:- +delete \))
-  done
-  convert "$f" "${args[@]}" null: 2>/dev/null | tee -a "$work/samples.log"
-  echo | tee -a "$work/samples.log"
-}
-
-# Each ball's dim look: the darkest it gets while the attract animation lights one ball at a time.
-dim=(9 9 9 9)
-for _ in $(seq 12); do
-  read -r -a m <<<"$(sample)"
-  for b in 0 1 2 3; do
-    awk -v a="${m[$b]:-9}" -v d="${dim[$b]}" 'BEGIN { exit !(a < d) }' && dim[$b]=${m[$b]}
-  done
-  sleep 0.15
-done
-echo "dim looks: ${dim[*]}"
-
-# watch N SECONDS: prints the balls (0-3) that turn bright, in order, until N have; a bright ball
-# is a good deal brighter than its dim look.
-watch() {
-  local want=$1 end=$((SECONDS + $2)) seen=() lit=(0 0 0 0) m b now
-  while ((${#seen[@]} < want && SECONDS < end)); do
-    read -r -a m <<<"$(sample)"
-    for b in 0 1 2 3; do
-      awk -v a="${m[$b]:-0}" -v d="${dim[$b]}" 'BEGIN { exit !(a > d * 1.2 + 0.02) }' && now=1 || now=0
-      if ((now && !lit[b])); then seen+=("$b"); fi
-      lit[b]=$now
-    done
-  done
-  echo "${seen[*]}"
-}
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# rest_after B: waits until ball B (-1: none) has been seen bright, or has had its 500 ms, and
-# then every ball is back to its dim look: the press was taken and the balls take presses again.
-# The samples are slow, so a short light can pass between two of them.
+press_ball() { xdotool mousemove ${place[ball$1]} click 1; }  # press_ball 1..4
+# The attract animation lights every ball in turn: what dim and bright look like.
+thresholds=$("$ballwatch" calibrate 4000) || fail "could not tell bright balls from dim ones"
+echo "bright thresholds: $thresholds"
+# watch N: the next N balls (1-4) to light up, in order.
+watch() { timeout 60 "$ballwatch" watch $thresholds "$1" $(($1 * 1000 + 15000)); }
+# rest_after B: ball B (0: none) has lit up, and every ball is dim and takes presses again.
 rest_after() {
-  local want=$1 from end m b seen=0 bright
-  from=$(now_ms)
-  end=$((from + 20000))
-  ((want < 0)) && seen=1
-  while (($(now_ms) < end)); do
-    read -r -a m <<<"$(sample)"
-    bright=0
-    for b in 0 1 2 3; do
-      if awk -v a="${m[$b]:-0}" -v d="${dim[$b]}" 'BEGIN { exit !(a > d * 1.2 + 0.02) }'; then
-        bright=1
-        ((b == want)) && seen=1
-      fi
-    done
-    (($(now_ms) - from >= 600)) && seen=1
-    ((seen && !bright)) && return 0
-  done
-  fail "the balls did not come back to rest (screenshots in $work/shots)"
+  timeout 60 "$ballwatch" rest $thresholds "$1" 20000 || fail "the balls did not come back to rest after ball $1"
 }
 
 # Round 1: START (the pointer over it first, so that its lit image takes the press).
-click_at 748 322
-read -r -a r1 <<<"$(watch 1 20)"
+xdotool mousemove ${place[start-zone]}
+sleep 0.15
+xdotool mousemove ${place[start-lit]} click 1
+mapfile -t r1 < <(watch 1)
 check "round 1 plays one ball" 1 "${#r1[@]}"
-((${#r1[@]} == 1)) || fail "no ball lit up after START (screenshots in $work/shots)"
-rest_after -1
+((${#r1[@]} == 1)) || fail "no ball lit up after START"
+rest_after 0
 press_ball "${r1[0]}"
 
 # Round 2: the same first ball, then a new one; repeat both.
 rest_after "${r1[0]}"
-read -r -a r2 <<<"$(watch 2 20)"
+mapfile -t r2 < <(watch 2)
 check "round 2 plays two balls" 2 "${#r2[@]}"
-((${#r2[@]} == 2)) || fail "round 2 did not play (screenshots in $work/shots)"
+((${#r2[@]} == 2)) || fail "round 2 did not play"
 check "round 2 starts with round 1's ball" "${r1[0]}" "${r2[0]}"
-rest_after -1
+rest_after 0
 press_ball "${r2[0]}"
 rest_after "${r2[0]}"
 press_ball "${r2[1]}"
 
 # Round 3: after its playback, a wrong first press ends the game with 30 points.
 rest_after "${r2[1]}"
-read -r -a r3 <<<"$(watch 3 20)"
+mapfile -t r3 < <(watch 3)
 check "round 3 plays three balls" 3 "${#r3[@]}"
 check "round 3 repeats round 2" "${r2[*]}" "${r3[*]:0:2}"
-rest_after -1
-press_ball $(((r1[0] + 1) % 4))
+rest_after 0
+press_ball $((r1[0] % 4 + 1))
 
 # A user's first game end finds no score file yet: a warning says so; it is answered.
 for _ in $(seq 20); do
@@ -295,7 +336,7 @@ server_pid=''
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tessala >"$work/remove.log" 2>&1 && r=removed || r=failed
 installed=''
 check "apt-get remove tessala" removed "$r"
-[[ -e /usr/lib/tessala/tessala || -e /usr/bin/tessala ]] && r=left || r=gone
+[[ -e /usr/lib/tessala/tessala || -L /usr/games/tessala ]] && r=left || r=gone
 check "installed files after removal" gone "$r"
 
 if ((failures)); then
