@@ -4,17 +4,41 @@
 
 #include "platform/linux/desktop.h"
 #include "platform/linux/displayguard.h"
+#include "platform/linux/instancelock.h"
 #include "platform/linux/xrandrdisplay.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <unistd.h>
 
 #include <cstdio>
 
 namespace platform {
 
+std::string layoutFilePath()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString folder
+        = FileInstanceLock::isPrivateFolder(runtime) ? runtime : FileInstanceLock::privateFolder(QDir::tempPath());
+    if (folder.isEmpty())
+        folder = QDir::tempPath();  // the file is written 0600 and read only when it is ours alone
+    return QFile::encodeName(folder + QStringLiteral("/tessala-%1-display-layout").arg(::getuid())).toStdString();
+}
+
+void giveBackLeftDisplay(const std::string& layoutFile)
+{
+    const std::string said = giveBackLeftLayout(LayoutFile(layoutFile.empty() ? layoutFilePath() : layoutFile));
+    if (!said.empty())
+        std::fprintf(stderr, "tessala: %s\n", said.c_str());
+}
+
 PlatformDisplay chooseDisplay(const DisplayChoice& choice)
 {
+    const std::string layoutFile = choice.layoutFile.empty() ? layoutFilePath() : choice.layoutFile;
+    giveBackLeftDisplay(layoutFile);
     auto scaled = [&](const char* why) {
         return PlatformDisplay{std::make_unique<FixedDisplay>(choice.screenSize), Presentation::ScaledFullScreen,
                                QString::fromUtf8(why)};
@@ -37,8 +61,7 @@ PlatformDisplay chooseDisplay(const DisplayChoice& choice)
 
     const bool offered = screen->litMonitorOffers({choice.boardSize.width(), choice.boardSize.height()});
     const QByteArray xDisplay = QByteArray::fromStdString(screen->displayName());
-    auto guard
-        = std::make_unique<DisplayGuard>(std::make_unique<XrandrDisplay>(std::move(screen)), choice.watcherProgram);
+    auto guard = std::make_unique<DisplayGuard>(std::move(screen), choice.watcherProgram, layoutFile);
     // Without the watcher a crash would leave the display switched.
     if (!guard->startWatcher(xDisplay, choice.watcherWait))
         return scaled("the display watcher did not start");
