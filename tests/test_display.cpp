@@ -755,6 +755,27 @@ TEST_F(RandrOnLargerXvfb, TheWatcherPutsTheWholeDesktopBackWhenTheProgramIsKille
     EXPECT_EQ(screen_->ownModes(), 0);
 }
 
+// A watcher outlived by its program gives back only its own program's layout: a file a later
+// start wrote (another owner) is that start's to give back.
+TEST_F(RandrOnLargerXvfb, TheWatcherLeavesALayoutFileOfAnotherRunAlone)
+{
+    const auto lit = std::find_if(desktop_.crtcs.begin(), desktop_.crtcs.end(),
+                                  [](const platform::CrtcSetting& c) { return c.lit(); });
+    pid_t watcher = 0;
+    {
+        platform::DisplayGuard guard(reopen(), QStringLiteral(TESSALA_DISPLAY_WATCHER), layoutPath(), [](int) {});
+        ASSERT_TRUE(guard.startWatcher(display_, std::chrono::seconds(10)));
+        watcher = guard.watcherPid();
+        ASSERT_TRUE(platform::LayoutFile(layoutPath()).write({displayName(), 999999, lit->crtc, desktop_}));
+        ASSERT_TRUE(screen_->showOnOneMonitor({800, 600}));
+    }  // the line closes
+    int status = 0;
+    ASSERT_EQ(waitpid(watcher, &status, 0), watcher);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    expectBoardShown(*screen_);
+    EXPECT_TRUE(layoutFileExists());
+}
+
 // The program and its watcher died together: the next start finds their layout file and gives
 // the layout back before anything else. The dead run's switch is made on a connection that stays
 // open, as Xvfb drops a mode when the client that made it goes.
