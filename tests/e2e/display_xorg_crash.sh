@@ -116,29 +116,57 @@ for end in EXIT KILL; do
   check_layout_as "$end: the desktop once the second monitor is off again" "$desktop"
 done
 
-# 4. Random kill moments, replayable by their seed.
+# 4. Random events at random moments, replayable by their seed: while the board is up, a few of
+# minimise and restore, a second monitor lit, a mode change of the first; then SIGTERM, EXIT, or
+# kill -9 of the program, of the watcher then the program, or of both at once; then a new start,
+# which gives back what was left, and its end. Afterwards the first monitor is as before and a
+# second one lit stays lit; once that is off again, the whole layout is as before.
 seed=${TESSALA_E2E_SEED:-$RANDOM}
 rounds=${TESSALA_E2E_ROUNDS:-6}
 echo "random rounds: TESSALA_E2E_SEED=$seed TESSALA_E2E_ROUNDS=$rounds"
 RANDOM=$seed
+pause() { sleep "$(printf '0.%03d' $((RANDOM % 1000)))"; }
 for ((round = 1; round <= rounds; round++)); do
-  what=$((RANDOM % 4)) delay=$((RANDOM % 1500))
   start_program
   check "round $round: switched" 800x600 "$(wait_size 800x600)"
-  sleep "$(printf '0.%03d' "$delay")"
-  case $what in
-    0) echo "round $round: both killed after ${delay} ms"; kill_both ;;
-    1) echo "round $round: the watcher killed, then the program, ${delay} ms apart"
-       kill -9 "$(watcher_pid)"; sleep "$(printf '0.%03d' "$delay")"; stop_program KILL ;;
-    2) echo "round $round: the program killed after ${delay} ms"; stop_program KILL ;;
-    3) echo "round $round: SIGTERM after ${delay} ms"; stop_program TERM ;;
+  lit=0 switched=1 events=()
+  for ((e = 0; e < 1 + RANDOM % 3; e++)); do
+    pause
+    case $((RANDOM % 3)) in
+      0) events+=(minimise-restore)
+         xtry xdotool windowminimize "$board_window"; pause
+         xtry xdotool windowactivate "$board_window" || xtry xdotool windowmap "$board_window"
+         ((lit)) && switched=0 ;;  # two monitors lit: the board comes back scaled
+      1) ((lit)) && continue
+         events+=(second-monitor-lit); lit=1
+         xtry xrandr --output DUMMY1 --mode 1920x1080 --right-of DUMMY0 ;;
+      2) ((switched)) || continue  # while not switched a mode change is the user's own, and stays
+         events+=(mode-change)
+         xtry xrandr --output DUMMY0 --mode 1920x1080 ;;
+    esac
+  done
+  pause
+  how=$((RANDOM % 5))
+  case $how in
+    0) events+=(both-killed); kill_both ;;
+    1) events+=(watcher-then-program-killed); kill -9 "$(watcher_pid)" 2>/dev/null; pause; stop_program KILL ;;
+    2) events+=(program-killed); stop_program KILL ;;
+    3) events+=(SIGTERM); stop_program TERM ;;
+    4) events+=(EXIT); xtry xdotool windowactivate "$board_window"; click_at 748 522; sleep 0.5; stop_program TERM ;;
   esac
-  # A start gives back whatever was left; then the board goes by EXIT.
+  echo "round $round: ${events[*]}"
   start_program
-  check "round $round: the next start switches" 800x600 "$(wait_size 800x600)"
-  click_at 748 522
+  sleep 0.5
   stop_program TERM
-  after_end "round $round (seed $seed)"
+  check "round $round: no watcher left" 0 "$(wait_no_watcher)"
+  check "round $round: the first monitor as before" "DUMMY0 1024x768+0+0" "$(hotplug_layout | grep DUMMY0)"
+  if ((lit)); then
+    check "round $round: the second monitor stays lit" yes \
+      "$(hotplug_layout | grep -q -E 'DUMMY1 [0-9]+x[0-9]+\+' && echo yes || echo no)"
+    xtry xrandr --output DUMMY1 --off
+    xtry xrandr --fb 1024x768 --fbmm 400x300
+  fi
+  after_end "round $round (TESSALA_E2E_SEED=$seed)"
 done
 
 finish
