@@ -22,11 +22,9 @@ BoardController::BoardController(platform::Services& services, platform::Display
       window_(std::make_unique<ui::BoardWindow>()),
       highScores_(std::move(store), services.messages)
 {
-    // The desktop's size is remembered and the display switched before anything else.
-    if (!stage_) {
-        display_.rememberDesktop();
+    // The display is switched before anything else; it saves the desktop's layout itself.
+    if (!stage_)
         display_.switchToBoard();
-    }
 
     game_ = std::make_unique<core::MemoryGame>(services_.clock, services_.random, balls_, highScores_);
     attract_ = std::make_unique<core::AttractAnimation>(services_.clock, balls_);

@@ -42,10 +42,15 @@ constexpr bool kScaledForTests =
 class ChosenDisplay final : public platform::Display {
 public:
     QSize screenSize() override { return chosen_ ? chosen_->screenSize() : QSize(); }
-    void switchTo(QSize size) override
+    void enter(QSize size) override
     {
         if (chosen_)
-            chosen_->switchTo(size);
+            chosen_->enter(size);
+    }
+    void leave() override
+    {
+        if (chosen_)
+            chosen_->leave();
     }
     void set(platform::Display* chosen) { chosen_ = chosen; }
 

@@ -44,12 +44,16 @@ public:
     virtual void end() = 0;
 };
 
-// The display's size and mode switches, for this run only.
+// The display's size and mode, for this run only. The display owns the desktop's layout that it
+// gives back: saved at the run's first switch, given back by every leave().
 class Display {
 public:
     virtual ~Display() = default;
     virtual QSize screenSize() = 0;
-    virtual void switchTo(QSize size) = 0;
+    // Switches the display to `size` (the board's); nothing when it has that size already.
+    virtual void enter(QSize size) = 0;
+    // Gives the desktop its saved layout back; nothing when the display is not switched.
+    virtual void leave() = 0;
 };
 
 // A display that stays as it is: where the platform has no mode switching.
@@ -57,7 +61,8 @@ class FixedDisplay final : public Display {
 public:
     explicit FixedDisplay(QSize size = {800, 600}) : size_(size) { }
     QSize screenSize() override { return size_; }
-    void switchTo(QSize) override { }
+    void enter(QSize) override { }
+    void leave() override { }
 
 private:
     QSize size_;

@@ -91,17 +91,29 @@ class RecordingDisplay final : public platform::Display {
 public:
     explicit RecordingDisplay(QSize start = {1024, 768}) : size(start) { }
     QSize screenSize() override { return size; }
-    void switchTo(QSize s) override
+    // Every enter() and leave() is a switch to the size it gives the display: the board's, or
+    // the size saved at the first enter().
+    void enter(QSize s) override
+    {
+        if (!saved)
+            saved = size;
+        record(s);
+    }
+    void leave() override { record(saved.value_or(size)); }
+    QSize size;
+    std::optional<QSize> saved;
+    std::vector<QSize> switches;
+    // Lets a test look at the program at the moment of each switch.
+    std::function<void(QSize)> onSwitch;
+
+private:
+    void record(QSize s)
     {
         switches.push_back(s);
         size = s;
         if (onSwitch)
             onSwitch(s);
     }
-    QSize size;
-    std::vector<QSize> switches;
-    // Lets a test look at the program at the moment of each switch.
-    std::function<void(QSize)> onSwitch;
 };
 
 class RecordingLauncher final : public platform::Launcher {

@@ -2,6 +2,7 @@
 // that brings the desktop back; the mode timings; and XRandR itself on a private Xvfb when there is one.
 #include "platform/linux/displayguard.h"
 #include "platform/linux/platformdisplay.h"
+#include "platform/linux/savedlayout.h"
 #include "platform/linux/xrandrdisplay.h"
 #include "tests/fixture.h"
 #include "ui/highscorepanel.h"
@@ -22,6 +23,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
+#include <functional>
 
 // Failures show layouts and presentations by what they are.
 namespace platform {
@@ -50,7 +53,7 @@ protected:
 
 TEST_F(DisplayMode, LoadSavesTheDesktopSizeAndSwitchesAndTheFirstShowSwitchesAgain)
 {
-    EXPECT_EQ(p.displayMode.desktopSize(), kDesktop);
+    EXPECT_EQ(p.display.saved, kDesktop);
     EXPECT_EQ(switches(), (std::vector<QSize>{kBoard, kBoard})) << "the load, then the first showing";
     EXPECT_EQ(p.display.size, kBoard);
 }
@@ -124,7 +127,7 @@ TEST_F(DisplayMode, TheSizeSavedAtLoadOutlivesAChangeTheUserMadeWhileMinimised)
     EXPECT_EQ(p.display.size, kBoard);
     minimise();
     EXPECT_EQ(p.display.size, kDesktop);
-    EXPECT_EQ(p.displayMode.desktopSize(), kDesktop);
+    EXPECT_EQ(p.display.saved, kDesktop);
 }
 
 class DesktopAtBoardSize : public DisplayMode {
@@ -141,76 +144,137 @@ TEST_F(DesktopAtBoardSize, EverySwitchKeepsTheSameSize)
     minimise();
     restore();
     minimise();
-    EXPECT_EQ(p.displayMode.desktopSize(), kBoard);
+    EXPECT_EQ(p.display.saved, kBoard);
     ASSERT_EQ(switches().size(), 5U);
     for (const QSize& s : switches())
         EXPECT_EQ(s, kBoard);
 }
 
-// A display whose switches a test can read after the guard that owned it is gone.
-struct DisplayLog {
-    QSize size{1024, 768};
-    std::vector<QSize> switches;
-    std::vector<QSize> recorded;  // the desktops written down
+// A screen whose layout a test sets and reads, also after the guard that owned it is gone: one
+// monitor (CRTC 1, output 100) at the desktop's size, a dark CRTC 2. It shows sizes up to
+// 1024 x 768 through a mode of its own (99).
+struct ScreenState {
+    static platform::DisplayLayout desktopLayout(QSize size)
+    {
+        platform::DisplayLayout l;
+        l.size = {size.width(), size.height()};
+        l.mmWidth = size.width() / 4;
+        l.mmHeight = size.height() / 4;
+        l.primary = 100;
+        l.crtcs = {{1, 10, 0, 0, 1, {100}, size.width(), size.height()}, {2, 0, 0, 0, 1, {}, 0, 0}};
+        return l;
+    }
+    QSize size() const { return {layout.size.width, layout.size.height}; }
+
+    platform::DisplayLayout layout = desktopLayout(kDesktop);
+    int ownModes = 0;
 };
 
-class LoggedDisplay final : public platform::GuardedDisplay {
+class FakeScreen final : public platform::LayoutScreen {
 public:
-    explicit LoggedDisplay(DisplayLog& log) : log_(log) { }
-    QSize screenSize() override { return log_.size; }
-    void switchTo(QSize s) override
+    explicit FakeScreen(ScreenState& state) : s_(state) { }
+    std::string displayName() const override { return ":42"; }
+    platform::ScreenSize size() override { return s_.layout.size; }
+    platform::DisplayLayout layout() override { return s_.layout; }
+    bool showOnOneMonitor(platform::ScreenSize t) override
     {
-        log_.switches.push_back(s);
-        if (s.width() <= 1024)  // this display cannot go beyond 1024 x 768
-            log_.size = s;
+        if (s_.layout.litOutputs() != 1 || t.width > 1024)
+            return false;
+        for (platform::CrtcSetting& c : s_.layout.crtcs)
+            if (c.lit())
+                c = {c.crtc, 99, 0, 0, c.rotation, c.outputs, t.width, t.height};
+        s_.layout.size = t;
+        s_.ownModes = 1;
+        return true;
     }
-    std::string recordDesktop() override
+    bool apply(const platform::DisplayLayout& wanted) override
     {
-        log_.recorded.push_back(log_.size);
-        return "desktop-of " + std::to_string(log_.size.width()) + 'x' + std::to_string(log_.size.height());
+        s_.layout = wanted;
+        return true;
     }
-    bool switchedAway() override { return !log_.recorded.empty() && log_.size != log_.recorded.back(); }
+    void removeOwnModes() override
+    {
+        const bool shown = std::any_of(s_.layout.crtcs.begin(), s_.layout.crtcs.end(),
+                                       [](const platform::CrtcSetting& c) { return c.mode == 99; });
+        s_.ownModes = shown ? s_.ownModes : 0;
+    }
 
 private:
-    DisplayLog& log_;
+    ScreenState& s_;
 };
 
-std::unique_ptr<platform::DisplayGuard> guardOn(
-    DisplayLog& log, const QString& watcher = {}, platform::DisplayGuard::Ender ender = [](int) {})
-{
-    return std::make_unique<platform::DisplayGuard>(std::make_unique<LoggedDisplay>(log), watcher, std::move(ender));
-}
-
-TEST(DisplayGuard, PutsTheDesktopSizeBackWhenItEndsSwitchedAndOnlyThen)
-{
-    DisplayLog log;
+class Guard : public ::testing::Test {
+protected:
+    std::unique_ptr<platform::DisplayGuard> guardOn(
+        const QString& watcher = {}, platform::DisplayGuard::Ender ender = [](int) {})
     {
-        auto guard = guardOn(log);
-        guard->switchTo(kBoard);
+        return std::make_unique<platform::DisplayGuard>(std::make_unique<FakeScreen>(screen_), watcher, layoutPath(),
+                                                        std::move(ender));
+    }
+    std::string layoutPath() const { return dir_.filePath(QStringLiteral("layout")).toStdString(); }
+    platform::LayoutFile::Contents layoutFile() const { return platform::LayoutFile(layoutPath()).read(); }
+    bool layoutFileExists() const { return QFile::exists(QString::fromStdString(layoutPath())); }
+
+    QTemporaryDir dir_;
+    ScreenState screen_;
+    const platform::DisplayLayout desktop_ = screen_.layout;
+};
+
+TEST_F(Guard, EnterSavesTheLayoutToItsFileBeforeTheSwitchAndLeaveGivesItBackAndRemovesTheFile)
+{
+    ASSERT_TRUE(dir_.isValid());
+    {
+        auto guard = guardOn();
+        guard->enter(kBoard);
         EXPECT_TRUE(guard->switched());
-        EXPECT_EQ(guard->home(), kDesktop);
-    }
-    EXPECT_EQ(log.switches, (std::vector<QSize>{kBoard, kDesktop}));
+        EXPECT_EQ(screen_.size(), kBoard);
+        const platform::LayoutFile::Contents saved = layoutFile();
+        ASSERT_EQ(saved.state, platform::LayoutFile::State::Present);
+        EXPECT_EQ(saved.saved->layout, desktop_);
+        EXPECT_EQ(saved.saved->owner, long(getpid()));
+        EXPECT_EQ(saved.saved->crtc, 1u) << "the CRTC the switch changes";
+        EXPECT_EQ(saved.saved->display, ":42");
+        guard->enter(kBoard);  // the board's first showing: already there
 
-    log.switches.clear();
-    {
-        auto guard = guardOn(log);
-        guard->switchTo(kBoard);
-        guard->switchTo(kDesktop);  // minimised, or the quit sequence
+        guard->leave();  // minimised
         EXPECT_FALSE(guard->switched());
-    }
-    EXPECT_EQ(log.switches, (std::vector<QSize>{kBoard, kDesktop})) << "no second restore at the end";
+        EXPECT_EQ(screen_.layout, desktop_);
+        EXPECT_EQ(screen_.ownModes, 0) << "no mode of ours is left";
+        EXPECT_FALSE(layoutFileExists());
+        guard->leave();  // nothing to give back
+        EXPECT_EQ(screen_.layout, desktop_);
 
-    log.switches.clear();
+        // The user changes the desktop while the board is minimised; the board's return and the
+        // next leave give back the layout saved at the first switch.
+        screen_.layout = ScreenState::desktopLayout(QSize(960, 720));
+        guard->enter(kBoard);
+        EXPECT_EQ(layoutFile().saved->layout, desktop_);
+        guard->leave();
+        EXPECT_EQ(screen_.layout, desktop_);
+        guard->enter(kBoard);
+    }  // the guard goes while switched: the program's end
+    EXPECT_EQ(screen_.layout, desktop_);
+    EXPECT_FALSE(layoutFileExists());
+
     {
-        auto guard = guardOn(log);
-        guard->switchTo(QSize(1600, 1200));  // a size the display cannot take
+        auto guard = guardOn();
+        guard->enter(QSize(1600, 1200));  // a size the display cannot take
         EXPECT_FALSE(guard->switched());
+        EXPECT_FALSE(layoutFileExists());
     }
-    EXPECT_EQ(log.switches, std::vector<QSize>{QSize(1600, 1200)});
+    EXPECT_EQ(screen_.layout, desktop_);
 }
 
-TEST(DisplayGuard, AnEndSignalRestoresTheDesktopThenEndsTheProgram)
+TEST_F(Guard, WithoutAPlaceForTheLayoutFileTheDisplayIsNotSwitched)
+{
+    auto guard = std::make_unique<platform::DisplayGuard>(std::make_unique<FakeScreen>(screen_), QString(),
+                                                          "/nonexistent/folder/layout", [](int) {});
+    guard->enter(kBoard);
+    EXPECT_FALSE(guard->switched());
+    EXPECT_EQ(screen_.layout, desktop_);
+}
+
+TEST_F(Guard, AnEndSignalGivesTheLayoutBackThenEndsTheProgram)
 {
     struct sigaction before = {};
     sigaction(SIGTERM, nullptr, &before);
@@ -219,29 +283,27 @@ TEST(DisplayGuard, AnEndSignalRestoresTheDesktopThenEndsTheProgram)
     struct sigaction hupBefore = {};
     sigaction(SIGHUP, &ignoreHup, &hupBefore);
 
-    DisplayLog log;
     int endedWith = 0;
-    QSize sizeAtEnd;
+    platform::DisplayLayout layoutAtEnd;
     {
-        auto guard = guardOn(log, {}, [&](int code) {
+        auto guard = guardOn({}, [&](int code) {
             endedWith = code;
-            sizeAtEnd = log.size;
+            layoutAtEnd = screen_.layout;
         });
         guard->catchEndSignals();
         struct sigaction hup = {};
         sigaction(SIGHUP, nullptr, &hup);
         EXPECT_EQ(hup.sa_handler, SIG_IGN) << "a signal the program was started with ignored stays ignored";
 
-        guard->switchTo(kBoard);
+        guard->enter(kBoard);
         ASSERT_EQ(raise(SIGTERM), 0);
         for (int i = 0; i < 100 && endedWith == 0; ++i)
             QCoreApplication::processEvents();
         EXPECT_EQ(endedWith, 128 + SIGTERM);
-        EXPECT_EQ(sizeAtEnd, kDesktop) << "the desktop size is back before the end";
+        EXPECT_EQ(layoutAtEnd, desktop_) << "the layout is back before the end";
         EXPECT_FALSE(guard->switched());
         EXPECT_EQ(alarm(0), 0u) << "a signal taken up in time still ends the program a moment later";
     }
-    EXPECT_EQ(log.switches, (std::vector<QSize>{kBoard, kDesktop}));
     struct sigaction after = {};
     sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler) << "the guard gives the signal back when it goes";
@@ -251,14 +313,13 @@ TEST(DisplayGuard, AnEndSignalRestoresTheDesktopThenEndsTheProgram)
 // The event loop never runs here, as when it is stuck: a second end signal ends the program by
 // itself, and so does the first once the loop has left it unhandled for its time (whose end
 // comes as SIGALRM, raised here at once).
-TEST(DisplayGuardDeathTest, EndSignalsThatTheStuckLoopCannotTakeUpEndTheProgram)
+TEST_F(Guard, EndSignalsThatTheStuckLoopCannotTakeUpEndTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto stuck = [](const std::vector<int>& ends) {
-        DisplayLog log;
-        auto guard = guardOn(log, {}, [](int) { std::_Exit(3); });
+    const auto stuck = [this](const std::vector<int>& ends) {
+        auto guard = guardOn({}, [](int) { std::_Exit(3); });
         guard->catchEndSignals();
-        guard->switchTo(kBoard);
+        guard->enter(kBoard);
         for (const int sig : ends)
             raise(sig);
         std::_Exit(0);
@@ -281,13 +342,11 @@ QString writeScript(const QTemporaryDir& dir, const QString& name, const QString
     return path;
 }
 
-TEST(DisplayGuard, TheWatcherIsReadyBeforeAnySwitchDetachedAndHearsTheDesktopAndEverySwitch)
+TEST_F(Guard, TheWatcherIsReadyBeforeAnySwitchDetachedAndToldWhereTheLayoutIsKept)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString report = dir.filePath(QStringLiteral("report"));
-    // It says it is ready, then writes down what it was given and what it heard.
-    const QString script = writeScript(dir, QStringLiteral("watcher"),
+    const QString report = dir_.filePath(QStringLiteral("report"));
+    // It says it is ready, then writes down what it was given.
+    const QString script = writeScript(dir_, QStringLiteral("watcher"),
                                        QStringLiteral("#!/bin/sh\n"
                                                       "echo ready >&0\n"
                                                       "out=$(readlink /proc/$$/fd/1)\n"
@@ -301,22 +360,18 @@ TEST(DisplayGuard, TheWatcherIsReadyBeforeAnySwitchDetachedAndHearsTheDesktopAnd
                                            .arg(report));
     ASSERT_FALSE(script.isEmpty());
     // A file the program holds open, not close-on-exec, as a lock might be.
-    const int lockFd = ::open(QFile::encodeName(dir.filePath(QStringLiteral("lock-held-by-the-program"))).constData(),
+    const int lockFd = ::open(QFile::encodeName(dir_.filePath(QStringLiteral("lock-held-by-the-program"))).constData(),
                               O_CREAT | O_RDWR, 0600);
     ASSERT_GE(lockFd, 0);
 
-    DisplayLog log;
     pid_t pid = 0;
     {
-        auto guard = guardOn(log, script);
+        auto guard = guardOn(script);
         ASSERT_TRUE(guard->startWatcher(":42", std::chrono::seconds(10)));
         pid = guard->watcherPid();
         ASSERT_GT(pid, 0);
-        guard->switchTo(kDesktop);  // no change: nothing to put back
-        guard->switchTo(kBoard);
-        guard->switchTo(kDesktop);
-        guard->switchTo(kBoard);
-        guard->switchTo(kDesktop);
+        guard->enter(kBoard);
+        guard->leave();
     }  // the program's end of the line closes here
     ::close(lockFd);
     int status = 0;
@@ -325,106 +380,84 @@ TEST(DisplayGuard, TheWatcherIsReadyBeforeAnySwitchDetachedAndHearsTheDesktopAnd
     QFile f(report);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-    ASSERT_GE(lines.size(), 9);
-    EXPECT_EQ(lines[0], "args :42") << "the X display to watch";
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("args :42 %1").arg(QString::fromStdString(layoutPath())))
+        << "the X display to watch and the layout file";
     EXPECT_EQ(lines[1], QStringLiteral("pid %1 session %1").arg(pid)) << "a session of its own";
     EXPECT_EQ(lines[2], "stdout /dev/null") << "the terminal is not kept";
     EXPECT_EQ(lines[3], "lock 0") << "no file of the program stays open in the watcher";
-    EXPECT_EQ(lines.mid(4, 5),
-              (QStringList{"desktop desktop-of 1024x768", "switched", "restored", "switched", "restored"}));
-    platform::WatcherNotes notes;
-    notes.hear(lines.mid(4).join('\n').toStdString());
-    EXPECT_EQ(notes.desktopToPutBack(), std::nullopt);
 }
 
-TEST(DisplayGuard, AWatcherThatIsMissingOrNeverSaysItIsReadyIsNoWatcher)
+TEST_F(Guard, AWatcherThatIsMissingOrNeverSaysItIsReadyIsNoWatcher)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString watchers[] = {
         QStringLiteral("/nonexistent/tessala-display-guard"),
-        writeScript(dir, QStringLiteral("silent"), QStringLiteral("#!/bin/sh\nexit 1\n")),
-        writeScript(dir, QStringLiteral("chatty"), QStringLiteral("#!/bin/sh\necho hello >&0\ncat >/dev/null\n")),
+        writeScript(dir_, QStringLiteral("silent"), QStringLiteral("#!/bin/sh\nexit 1\n")),
+        writeScript(dir_, QStringLiteral("chatty"), QStringLiteral("#!/bin/sh\necho hello >&0\ncat >/dev/null\n")),
     };
     for (const QString& watcher : watchers) {
-        DisplayLog log;
-        auto guard = guardOn(log, watcher);
+        auto guard = guardOn(watcher);
         EXPECT_FALSE(guard->startWatcher(":42", std::chrono::seconds(10))) << qPrintable(watcher);
         EXPECT_EQ(guard->watcherPid(), 0);
     }
 }
 
-TEST(DisplayGuard, ATrialSwitchComesBackAndTheNextSwitchWritesTheDesktopDownAfresh)
+// Runs the event loop until `done` (10 s at most, a bound on "never").
+bool processEventsUntil(const std::function<bool()>& done)
 {
-    DisplayLog log;
-    auto guard = guardOn(log);
-    EXPECT_TRUE(guard->tryOut(kBoard, std::chrono::milliseconds(0)));
-    EXPECT_EQ(log.switches, (std::vector<QSize>{kBoard, kDesktop}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+TEST_F(Guard, AWatcherThatDiesIsReplacedAndWithoutANewOneTheLayoutComesBackAtOnce)
+{
+    // It stands by until its line closes; once the file "broken" exists it cannot start.
+    const QString broken = dir_.filePath(QStringLiteral("broken"));
+    const QString script = writeScript(
+        dir_, QStringLiteral("watcher"),
+        QStringLiteral("#!/bin/sh\n[ -e '%1' ] && exit 1\necho ready >&0\nexec cat >/dev/null\n").arg(broken));
+    auto guard = guardOn(script);
+    ASSERT_TRUE(guard->startWatcher(":42", std::chrono::seconds(10)));
+    guard->enter(kBoard);
+    ASSERT_TRUE(guard->switched());
+
+    const pid_t first = guard->watcherPid();
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return guard->watcherPid() != first && guard->watcherPid() != 0; }))
+        << "a new watcher stands by";
+    EXPECT_TRUE(guard->switched()) << "the board stays switched";
+    EXPECT_EQ(screen_.size(), kBoard);
+    EXPECT_TRUE(guard->watched());
+
+    QFile(broken).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::kill(guard->watcherPid(), SIGKILL), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return !guard->watched(); }));
     EXPECT_FALSE(guard->switched());
+    EXPECT_EQ(screen_.layout, desktop_) << "given back at once";
+    EXPECT_FALSE(layoutFileExists());
+    guard->enter(kBoard);  // the board restored from the taskbar
+    EXPECT_EQ(screen_.layout, desktop_) << "no switch without a watcher";
+}
+
+TEST_F(Guard, ATrialSwitchComesBackAndTheNextSwitchSavesTheLayoutAfresh)
+{
+    auto guard = guardOn();
+    EXPECT_TRUE(guard->tryOut(kBoard, std::chrono::milliseconds(0)));
+    EXPECT_EQ(screen_.layout, desktop_);
+    EXPECT_FALSE(guard->switched());
+    EXPECT_FALSE(guard->saved());
+    EXPECT_FALSE(layoutFileExists());
 
     EXPECT_FALSE(guard->tryOut(QSize(1600, 1200), std::chrono::milliseconds(0))) << "a size the display cannot take";
-    EXPECT_EQ(log.size, kDesktop);
+    EXPECT_EQ(screen_.layout, desktop_);
 
-    log.size = QSize(960, 720);  // the user's own change after the trials
-    guard->switchTo(kBoard);
-    guard->switchTo(*guard->home());
-    EXPECT_EQ(log.size, QSize(960, 720));
-    EXPECT_EQ(log.recorded, (std::vector<QSize>{kDesktop, kDesktop, QSize(960, 720)}));
-}
-
-TEST(WatcherNotes, OnlyALastWholeSwitchedWordWithADesktopWrittenDownAsksForARestore)
-{
-    const std::string huge = "desktop " + std::string(100000, 'x') + '\n';
-    const struct {
-        std::string heard;
-        std::optional<std::string> putBack;
-    } cases[] = {
-        {"", std::nullopt},
-        {"desktop A\n", std::nullopt},  // ready, never switched
-        {"desktop A\nswitched\n", "A"},  // died while switched
-        {"desktop A\nswitched\nrestored\n", std::nullopt},
-        {"switched\n", std::nullopt},  // nothing written down to put back
-        {"desktop A\nswitched\nrestored\ndesktop B\nswitched\n", "B"},
-        {"desktop A\nswitched\nrestor", "A"},  // a word cut off by the end is no word
-        {"desktop A\nswitched\nrestoredx\n", "A"},
-        {"desktop A\nswitc", std::nullopt},
-        {"desktop A\nswitched\ndesktop B", "A"},  // nor is a desktop cut off
-        {"desktop A\n" + huge + "switched\n", "A"},  // a line beyond any desktop's is skipped
-    };
-    for (const auto& c : cases) {
-        platform::WatcherNotes whole, byByte;
-        whole.hear(c.heard);
-        for (const char ch : c.heard)
-            byByte.hear(std::string_view(&ch, 1));
-        EXPECT_EQ(whole.desktopToPutBack(), c.putBack) << c.heard.substr(0, 60);
-        EXPECT_EQ(byByte.desktopToPutBack(), c.putBack) << c.heard.substr(0, 60);
-    }
-}
-
-TEST(DisplayLayoutText, ReadsBackWhatItWroteAndNothingElse)
-{
-    platform::DisplayLayout l;
-    l.size = {3840, 1080};
-    l.mmWidth = 1013;
-    l.mmHeight = 285;
-    l.primary = 78;
-    l.crtcs = {{63, 94, 0, 0, 1, {78}}, {64, 95, 1920, 0, 2 | 16, {79, 80}}, {65, 0, 0, 0, 1, {}}};
-    EXPECT_EQ(l.litOutputs(), 3) << "two on one CRTC count as two";
-    const std::optional<platform::DisplayLayout> back = platform::DisplayLayout::fromText(l.toText());
-    ASSERT_TRUE(back);
-    EXPECT_EQ(*back, l);
-
-    const char* bad[] = {
-        "",
-        "screen 1024 768 260 195",  // no primary
-        "screen 0 768 260 195 primary 0",  // no size
-        "screen 1024 768 260 195 primary 0 crtc 63 94 0 0 1 2 78",  // an output short
-        "screen 1024 768 260 195 primary 0 crtc 63 94 0 0 1 1 78 extra",
-        "screen 1024 768 260 195 primary 0 crtc 63 94 0 0 1 99999 78",
-        "screen 1024 768 -1 195 primary 0",
-    };
-    for (const char* text : bad)
-        EXPECT_EQ(platform::DisplayLayout::fromText(text), std::nullopt) << text;
+    const platform::DisplayLayout users = ScreenState::desktopLayout(QSize(960, 720));
+    screen_.layout = users;  // the user's own change after the trials
+    guard->enter(kBoard);
+    guard->leave();
+    EXPECT_EQ(screen_.layout, users);
 }
 
 TEST(ModeTimings, CvtMatchesTheReferenceModeLines)
@@ -488,6 +521,13 @@ protected:
     }
     const char* displayName() const { return display_.constData(); }
     std::unique_ptr<platform::RandrScreen> reopen() { return platform::RandrScreen::open(displayName()); }
+    std::string layoutPath() const { return runtime_.filePath(QStringLiteral("layout")).toStdString(); }
+    bool layoutFileExists() const { return QFile::exists(QString::fromStdString(layoutPath())); }
+    // The program's display on its own connection, without a watcher.
+    std::unique_ptr<platform::DisplayGuard> guard()
+    {
+        return std::make_unique<platform::DisplayGuard>(reopen(), QString(), layoutPath(), [](int) {});
+    }
 
     platform::DisplayChoice choice(QSize screen) const
     {
@@ -496,11 +536,13 @@ protected:
         c.screenSize = screen;
         c.xDisplay = display_;
         c.watcherProgram = QStringLiteral(TESSALA_DISPLAY_WATCHER);
+        c.layoutFile = layoutPath();
         c.watcherWait = std::chrono::seconds(10);  // only a bound on "never"
         c.settle = std::chrono::milliseconds(0);
         return c;
     }
 
+    QTemporaryDir runtime_;
     QString name_;
     QByteArray display_;
     QProcess server_;
@@ -576,28 +618,31 @@ void expectBoardShown(platform::RandrScreen& screen)
     }
 }
 
-TEST_F(RandrOnXvfb, SwitchesThroughAModeOfItsOwnAndPutsTheDesktopBackWithoutIt)
+TEST_F(RandrOnXvfb, SwitchesThroughAModeOfItsOwnAndGivesTheLayoutBackWithoutIt)
 {
     const platform::DisplayLayout desktop = screen_->layout();
     const std::vector<platform::ScreenSize> sizes = screen_->sizeList();
     ASSERT_EQ(sizes, (std::vector<platform::ScreenSize>{{1024, 768}})) << "Xvfb lists only its start size";
-    platform::XrandrDisplay display(reopen());
+    auto display = guard();
 
-    display.switchTo(kBoard);
+    display->enter(kBoard);
     expectBoardShown(*screen_);
-    EXPECT_TRUE(display.switchedAway());
-    display.switchTo(kBoard);  // already there
-    EXPECT_TRUE(display.switchedAway());
+    EXPECT_TRUE(display->switched());
+    EXPECT_EQ(screen_->ownModes(), 1);
+    display->enter(kBoard);  // already there
+    EXPECT_TRUE(display->switched());
 
-    display.switchTo(kDesktop);
-    EXPECT_FALSE(display.switchedAway());
+    display->leave();
+    EXPECT_FALSE(display->switched());
     EXPECT_EQ(screen_->layout(), desktop) << "mode, place, rotation, outputs, pixels, millimetres";
-    EXPECT_EQ(screen_->sizeList(), sizes) << "the mode we made is gone again";
+    EXPECT_EQ(screen_->ownModes(), 0) << "the mode we made is gone again";
+    EXPECT_EQ(screen_->sizeList(), sizes);
 
-    display.switchTo(QSize(1600, 1200));  // beyond what the screen can take
-    display.switchTo(QSize(0, 600));
-    EXPECT_FALSE(display.switchedAway());
+    display->enter(QSize(1600, 1200));  // beyond what the screen can take
+    display->enter(QSize(0, 600));
+    EXPECT_FALSE(display->switched());
     EXPECT_EQ(screen_->layout(), desktop);
+    EXPECT_FALSE(layoutFileExists());
 }
 
 // The desktop as the user may have it: a monitor away from the top left corner of a larger
@@ -614,6 +659,8 @@ platform::DisplayLayout makeUnusualDesktop(const char* displayName, platform::Ra
         if (!c.outputs.empty()) {
             XRRAddOutputMode(dpy, c.outputs.front(), mode);
             c.mode = mode;
+            c.width = 1024;
+            c.height = 768;
             c.x = 100;
             c.y = 50;
         }
@@ -642,11 +689,10 @@ protected:
 
 TEST_F(RandrOnLargerXvfb, PutsTheWholeDesktopBackAfterEverySwitchAlsoAfterTheUserChangedItMeanwhile)
 {
-    platform::XrandrDisplay display(reopen());
-    display.recordDesktop();
-    display.switchTo(kBoard);
+    auto display = guard();
+    display->enter(kBoard);
     expectBoardShown(*screen_);
-    display.switchTo(QSize(1280, 1024));
+    display->leave();
     EXPECT_EQ(screen_->layout(), desktop_);
 
     // Minimised, the user gives the desktop another layout; the next restore still brings back
@@ -657,9 +703,9 @@ TEST_F(RandrOnLargerXvfb, PutsTheWholeDesktopBackAfterEverySwitchAlsoAfterTheUse
     for (platform::CrtcSetting& c : users.crtcs)
         c.x = c.y = 0;
     ASSERT_TRUE(screen_->apply(users));
-    display.switchTo(kBoard);
+    display->enter(kBoard);
     expectBoardShown(*screen_);
-    display.switchTo(QSize(1280, 1024));
+    display->leave();
     EXPECT_EQ(screen_->layout(), desktop_);
 }
 
@@ -678,11 +724,10 @@ TEST_F(RandrOnLargerXvfb, TheWatcherPutsTheWholeDesktopBackWhenTheProgramIsKille
         ASSERT_GE(program, 0);
         if (program == 0) {
             ::close(line[0]);
-            platform::DisplayGuard guard(std::make_unique<platform::XrandrDisplay>(reopen()),
-                                         QStringLiteral(TESSALA_DISPLAY_WATCHER));
+            platform::DisplayGuard guard(reopen(), QStringLiteral(TESSALA_DISPLAY_WATCHER), layoutPath());
             pid_t watcher = 0;
             if (guard.startWatcher(display_, std::chrono::seconds(10))) {
-                guard.switchTo(kBoard);
+                guard.enter(kBoard);
                 watcher = guard.switched() ? guard.watcherPid() : 0;
             }
             [[maybe_unused]] const ssize_t n = ::write(line[1], &watcher, sizeof watcher);
@@ -703,9 +748,56 @@ TEST_F(RandrOnLargerXvfb, TheWatcherPutsTheWholeDesktopBackWhenTheProgramIsKille
         ASSERT_EQ(waitpid(watcher, &status, 0), watcher);
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the watcher reports the desktop back";
         EXPECT_EQ(screen_->layout(), desktop_) << "mode, place, rotation, outputs, pixels, millimetres";
+        EXPECT_FALSE(layoutFileExists()) << "the watcher removes the layout it gave back";
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     EXPECT_EQ(screen_->sizeList(), sizes) << "no mode of ours is left";
+    EXPECT_EQ(screen_->ownModes(), 0);
+}
+
+// A watcher outlived by its program gives back only its own program's layout: a file a later
+// start wrote (another owner) is that start's to give back.
+TEST_F(RandrOnLargerXvfb, TheWatcherLeavesALayoutFileOfAnotherRunAlone)
+{
+    const auto lit = std::find_if(desktop_.crtcs.begin(), desktop_.crtcs.end(),
+                                  [](const platform::CrtcSetting& c) { return c.lit(); });
+    pid_t watcher = 0;
+    {
+        platform::DisplayGuard guard(reopen(), QStringLiteral(TESSALA_DISPLAY_WATCHER), layoutPath(), [](int) {});
+        ASSERT_TRUE(guard.startWatcher(display_, std::chrono::seconds(10)));
+        watcher = guard.watcherPid();
+        ASSERT_TRUE(platform::LayoutFile(layoutPath()).write({displayName(), 999999, lit->crtc, desktop_}));
+        ASSERT_TRUE(screen_->showOnOneMonitor({800, 600}));
+    }  // the line closes
+    int status = 0;
+    ASSERT_EQ(waitpid(watcher, &status, 0), watcher);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    expectBoardShown(*screen_);
+    EXPECT_TRUE(layoutFileExists());
+}
+
+// The program and its watcher died together: the next start finds their layout file and gives
+// the layout back before anything else. The dead run's switch is made on a connection that stays
+// open, as Xvfb drops a mode when the client that made it goes.
+TEST_F(RandrOnLargerXvfb, TheNextStartGivesBackTheLayoutARunThatDiedWithItsWatcherLeftSwitched)
+{
+    const platform::LayoutFile file(layoutPath());
+    const auto lit = std::find_if(desktop_.crtcs.begin(), desktop_.crtcs.end(),
+                                  [](const platform::CrtcSetting& c) { return c.lit(); });
+    ASSERT_TRUE(file.write({displayName(), 999999, lit->crtc, desktop_}));
+    ASSERT_TRUE(screen_->showOnOneMonitor({800, 600}));
+    expectBoardShown(*screen_);
+
+    platform::giveBackLeftDisplay(layoutPath());
+    EXPECT_EQ(screen_->layout(), desktop_);
+    EXPECT_EQ(screen_->ownModes(), 0) << "no mode of the dead run is left";
+    EXPECT_FALSE(layoutFileExists());
+
+    // A damaged file is removed and touches nothing.
+    std::ofstream(layoutPath()) << "tessala display layout 1\ndisplay";
+    platform::giveBackLeftDisplay(layoutPath());
+    EXPECT_FALSE(layoutFileExists());
+    EXPECT_EQ(screen_->layout(), desktop_);
 }
 
 TEST_F(RandrOnXvfb, OnOneMonitorAtRatioOneWithItsWatcherTheBoardSwitchesAfterATrialUndoneAtOnce)
@@ -727,7 +819,7 @@ TEST_F(RandrOnXvfb, OnOneMonitorAtRatioOneWithItsWatcherTheBoardSwitchesAfterATr
     ASSERT_GT(watcher, 0);
     EXPECT_EQ(::kill(watcher, 0), 0) << "the watcher stands by";
 
-    chosen.display->switchTo(kBoard);  // the board's load
+    chosen.display->enter(kBoard);  // the board's load
     expectBoardShown(*screen_);
     chosen.display.reset();  // the program's end
     EXPECT_EQ(screen_->layout(), desktop);
@@ -757,7 +849,7 @@ TEST_F(RandrOnXvfb, AMonitorThatListsTheBoardSizeIsSwitchedWithoutATrial)
     EXPECT_EQ(chosen.presentation, platform::Presentation::SwitchedMode) << qPrintable(chosen.why);
     EXPECT_EQ(events.take().filter("screen "), QStringList{}) << "no trial switch";
 
-    chosen.display->switchTo(kBoard);  // the board's load
+    chosen.display->enter(kBoard);  // the board's load
     EXPECT_EQ(screen_->size(), (platform::ScreenSize{800, 600}));
     chosen.display.reset();  // the program's end
     EXPECT_EQ(screen_->layout(), desktop);
@@ -794,7 +886,7 @@ TEST_F(RandrOnXvfb, WhereItMustNotSwitchTheDisplayIsNeverTouched)
         EXPECT_EQ(chosen.presentation, platform::Presentation::ScaledFullScreen);
         EXPECT_TRUE(chosen.why.contains(QLatin1String(c.why))) << qPrintable(chosen.why);
         EXPECT_EQ(chosen.display->screenSize(), kDesktop);
-        chosen.display->switchTo(kBoard);  // the board's load does no harm either
+        chosen.display->enter(kBoard);  // the board's load does no harm either
         EXPECT_EQ(events.take(), QStringList{}) << "no switch, not even a trial";
         EXPECT_EQ(screen_->layout(), desktop);
     }

@@ -1,4 +1,5 @@
-// The display guard: end signals through a self-pipe into the event loop, and the watcher process.
+// The display guard: the saved layout, end signals through a self-pipe into the event loop, and
+// the watcher process.
 #include "platform/linux/displayguard.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -67,8 +69,12 @@ void onUnhandledEnd(int) { endBySignal(pendingEnd != 0 ? pendingEnd : SIGTERM); 
 
 }  // namespace
 
-DisplayGuard::DisplayGuard(std::unique_ptr<GuardedDisplay> inner, QString watcherProgram, Ender ender)
-    : inner_(std::move(inner)), watcherProgram_(std::move(watcherProgram)), ender_(std::move(ender))
+DisplayGuard::DisplayGuard(std::unique_ptr<LayoutScreen> screen, QString watcherProgram, std::string layoutFile,
+                           Ender ender)
+    : screen_(std::move(screen)),
+      watcherProgram_(std::move(watcherProgram)),
+      file_(std::move(layoutFile)),
+      ender_(std::move(ender))
 {
     if (!ender_)
         ender_ = [](int code) { QCoreApplication::exit(code); };
@@ -76,9 +82,10 @@ DisplayGuard::DisplayGuard(std::unique_ptr<GuardedDisplay> inner, QString watche
 
 DisplayGuard::~DisplayGuard()
 {
-    putHomeBack();
+    leave();
+    delete watcherNotifier_;
     if (watcherFd_ >= 0)
-        ::close(watcherFd_);  // the watcher reads the end of the line and goes
+        ::close(watcherFd_);  // the watcher reads the end of the line, finds no layout file and goes
     if (signalNotifier_) {
         ::alarm(0);
         for (std::size_t i = 0; i < kEndSignals.size(); ++i)
@@ -92,55 +99,75 @@ DisplayGuard::~DisplayGuard()
     }
 }
 
-QSize DisplayGuard::screenSize() { return inner_->screenSize(); }
-
-void DisplayGuard::switchTo(QSize size)
+QSize DisplayGuard::screenSize()
 {
-    if (!home_) {
-        home_ = inner_->screenSize();
-        tellWatcher(kGuardDesktop, inner_->recordDesktop());
+    const ScreenSize s = screen_->size();
+    return {s.width, s.height};
+}
+
+void DisplayGuard::enter(QSize size)
+{
+    // Without a watcher a crash would leave the display switched.
+    if (switched_ || watcherLost_)
+        return;
+    const ScreenSize target{size.width(), size.height()};
+    const DisplayLayout now = screen_->layout();
+    if (now.size == target || now.litOutputs() != 1)
+        return;
+    const auto lit = std::find_if(now.crtcs.begin(), now.crtcs.end(), [](const CrtcSetting& c) { return c.lit(); });
+    // The layout saved at the first switch comes back at every leave, also after the user changed
+    // the desktop meanwhile; unless the switch would now change another monitor.
+    if (!saved_ || saved_->crtc != lit->crtc)
+        saved_ = SavedLayout{screen_->displayName(), static_cast<long>(::getpid()), lit->crtc, now};
+
+    const LayoutFileLock lock(file_);
+    // Written before the switch, so that a crash in the middle of it still gets the desktop back.
+    if (!file_.write(*saved_)) {
+        std::fprintf(stderr, "tessala: cannot write %s; the display keeps its mode\n", file_.path().c_str());
+        return;
     }
-    // Said before the switch, so that a crash in the middle of it still gets the desktop back.
-    if (size != *home_ && !toldSwitched_) {
-        tellWatcher(kGuardSwitched);
-        toldSwitched_ = true;
-    }
-    inner_->switchTo(size);
-    switched_ = inner_->switchedAway();
-    if (!switched_ && toldSwitched_) {
-        tellWatcher(kGuardRestored);
-        toldSwitched_ = false;
+    switched_ = true;
+    if (!screen_->showOnOneMonitor(target)) {  // which put the layout back itself
+        screen_->removeOwnModes();
+        file_.remove();
+        switched_ = false;
     }
 }
 
-void DisplayGuard::putHomeBack()
+void DisplayGuard::leave()
 {
-    if (switched_ && home_)
-        switchTo(*home_);
+    if (!switched_)
+        return;
+    const LayoutFileLock lock(file_);
+    gaveBackWhole_ = giveBack(*screen_, *saved_);
+    file_.remove();
+    switched_ = false;
 }
 
 bool DisplayGuard::tryOut(QSize size, std::chrono::milliseconds settle)
 {
-    switchTo(size);
-    bool took = switched_ && inner_->screenSize() == size;
+    enter(size);
+    const ScreenSize target{size.width(), size.height()};
+    bool took = switched_ && screen_->size() == target;
     if (took && settle.count() > 0) {
         // A desktop's own settings daemon may put its mode back as soon as it sees ours.
         std::this_thread::sleep_for(settle);
-        took = inner_->screenSize() == size;
+        took = screen_->size() == target;
     }
-    putHomeBack();
-    const bool back = !switched_;
-    if (back)
-        home_.reset();
-    return took && back;
+    gaveBackWhole_ = true;
+    leave();
+    saved_.reset();
+    return took && gaveBackWhole_;
 }
 
 bool DisplayGuard::startWatcher(const QByteArray& xDisplay, std::chrono::milliseconds wait)
 {
     if (watcherFd_ >= 0)
         return true;
-    if (watcherProgram_.isEmpty())
+    if (watcherProgram_.isEmpty() || watcherLost_)
         return false;
+    watcherDisplay_ = xDisplay;
+    watcherWait_ = wait;
     // Close-on-exec on our end, so that no other program we start (the browser) holds the line
     // open after we die; the watcher's end becomes its standard input.
     int fds[2];
@@ -169,7 +196,8 @@ bool DisplayGuard::startWatcher(const QByteArray& xDisplay, std::chrono::millise
 
     QByteArray program = QFile::encodeName(watcherProgram_);
     QByteArray display = xDisplay;
-    char* argv[] = {program.data(), display.data(), nullptr};
+    std::string layoutFile = file_.path();
+    char* argv[] = {program.data(), display.data(), layoutFile.data(), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.constData(), &actions, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -201,8 +229,14 @@ bool DisplayGuard::startWatcher(const QByteArray& xDisplay, std::chrono::millise
             break;
         heard.append(buffer, static_cast<std::size_t>(n));
         if (const std::size_t end = heard.find('\n'); end != std::string::npos) {
-            if (std::string_view(heard).substr(0, end) == kGuardReady)
+            if (std::string_view(heard).substr(0, end) == kGuardReady) {
+                // Its line closes when it dies: the loop hears that.
+                if (QCoreApplication::instance()) {
+                    watcherNotifier_ = new QSocketNotifier(watcherFd_, QSocketNotifier::Read);
+                    connect(watcherNotifier_, &QSocketNotifier::activated, this, &DisplayGuard::onWatcherLine);
+                }
                 return true;
+            }
             break;
         }
         if (heard.size() > 64)
@@ -223,25 +257,25 @@ void DisplayGuard::stopWatcher()
     watcherPid_ = 0;
 }
 
-void DisplayGuard::tellWatcher(std::string_view word, std::string_view text)
+void DisplayGuard::onWatcherLine()
 {
-    if (watcherFd_ < 0)
+    char byte = 0;
+    const ssize_t n = ::recv(watcherFd_, &byte, 1, MSG_DONTWAIT);
+    if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR)))
+        return;  // nothing it says after "ready" means anything
+    // Its line closed: the watcher is gone (killed, or it crashed).
+    watcherNotifier_->setEnabled(false);
+    watcherNotifier_->deleteLater();
+    watcherNotifier_ = nullptr;
+    stopWatcher();
+    // A watcher that keeps dying is no watcher.
+    constexpr int kMostRestarts = 5;
+    std::fprintf(stderr, "tessala: the display watcher ended\n");
+    if (++watcherRestarts_ <= kMostRestarts && startWatcher(watcherDisplay_, watcherWait_))
         return;
-    std::string line(word);
-    if (!text.empty()) {
-        line += ' ';
-        line += text;
-    }
-    line += '\n';
-    // MSG_NOSIGNAL: a watcher that is gone must not take us with it through SIGPIPE.
-    for (std::size_t sent = 0; sent < line.size();) {
-        const ssize_t n = ::send(watcherFd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        sent += static_cast<std::size_t>(n);
-    }
+    watcherLost_ = true;
+    std::fprintf(stderr, "tessala: no display watcher stands by: the desktop gets its layout back\n");
+    leave();
 }
 
 void DisplayGuard::catchEndSignals()
@@ -286,7 +320,7 @@ void DisplayGuard::onEndSignal()
             signal(sig, SIG_DFL);
     }
     signalNotifier_->setEnabled(false);
-    putHomeBack();
+    leave();
     // Taken up: the display is back, and the program ends at its own pace.
     ::alarm(0);
     ender_(128 + byte);

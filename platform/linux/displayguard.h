@@ -1,8 +1,9 @@
-// Brings the desktop's own size back however the program ends: on a signal to end it, and through
-// a watcher process when it dies outright.
+// The program's switched display: the one owner of the desktop's saved layout, which comes back
+// however the program ends.
 #pragma once
 
-#include "platform/linux/watcherline.h"
+#include "platform/linux/savedlayout.h"
+#include "platform/services.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,36 +16,42 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 class QSocketNotifier;
 
 namespace platform {
 
-// A display that writes the desktop down at its first switch, which is when the board's load
-// saved the desktop's size a moment before, and brings that desktop back:
-// - when the guard is destroyed while the display is away from it;
+// enter() saves the desktop's layout at the run's first switch, writes it to the layout file and
+// then switches; leave() gives that layout back (restorePlan) and removes the file. So the file
+// exists while the display may show a switch of ours, and it is what is given back:
+// - by leave(), on minimising and on quitting, and when the guard is destroyed switched;
 // - on SIGINT, SIGTERM and SIGHUP, once catchEndSignals() ran, before the program ends; a second
 //   such signal before the event loop took up the first, or the first left there for 2 s (the
-//   loop is stuck), ends the program at once by that signal, and the watcher restores the desktop;
-// - through the watcher program, once startWatcher() started it, when the program dies (a crash,
-//   kill -9) while the display is switched: the watcher gets the desktop as written down.
+//   loop is stuck), ends the program at once by that signal, and the watcher gives it back;
+// - by the watcher program, once startWatcher() started it, when the program dies (a crash,
+//   kill -9): it reads the file its program wrote. A watcher that dies is replaced at once; when
+//   no new one gets ready, the desktop gets its layout back and the display is not switched again;
+// - by the next start (giveBackLeftLayout), when the program and its watcher died together.
 class DisplayGuard final : public QObject, public Display {
     Q_OBJECT
 public:
     // How the program ends after an end signal: by default the event loop ends with 128 + signal.
     using Ender = std::function<void(int exitCode)>;
 
-    DisplayGuard(std::unique_ptr<GuardedDisplay> inner, QString watcherProgram, Ender ender = {});
+    DisplayGuard(std::unique_ptr<LayoutScreen> screen, QString watcherProgram, std::string layoutFile,
+                 Ender ender = {});
     ~DisplayGuard() override;
 
     QSize screenSize() override;
-    void switchTo(QSize size) override;
+    void enter(QSize size) override;
+    void leave() override;
 
-    // Whether the display shows a switch of ours.
+    // Whether the display may show a switch of ours (the layout file exists).
     bool switched() const { return switched_; }
-    std::optional<QSize> home() const { return home_; }
+    const std::optional<SavedLayout>& saved() const { return saved_; }
     pid_t watcherPid() const { return watcherPid_; }
+    // False once a watcher died and no new one got ready: the display is not switched any more.
+    bool watched() const { return !watcherLost_; }
 
     // Routes SIGINT, SIGTERM and SIGHUP into the event loop (one guard per program does this),
     // with SIGALRM as the 2 s limit on the loop. A signal the program was started with ignored
@@ -52,27 +59,33 @@ public:
     void catchEndSignals();
 
     // Starts the watcher program on the X display `xDisplay` and waits up to `wait` for it to say
-    // it is ready. False, and no watcher, when it cannot start or does not say so in time.
+    // it is ready. False, and no watcher, when it cannot start or does not say so in time. With
+    // an event loop, the guard hears when the watcher dies.
     bool startWatcher(const QByteArray& xDisplay, std::chrono::milliseconds wait);
     // Switches to `size` and back, with the watcher standing by: true when the display had that
-    // size after the switch and still `settle` later, and the desktop came back. The next switch
-    // writes the desktop down afresh.
+    // size after the switch and still `settle` later, and the desktop came back whole. The next
+    // switch saves the desktop's layout afresh.
     bool tryOut(QSize size, std::chrono::milliseconds settle);
 
 private:
-    void putHomeBack();
-    void tellWatcher(std::string_view word, std::string_view text = {});
     void stopWatcher();
+    void onWatcherLine();
     void onEndSignal();
 
-    std::unique_ptr<GuardedDisplay> inner_;
+    std::unique_ptr<LayoutScreen> screen_;
     QString watcherProgram_;
+    LayoutFile file_;
     Ender ender_;
-    std::optional<QSize> home_;
+    std::optional<SavedLayout> saved_;
     bool switched_ = false;
-    bool toldSwitched_ = false;
+    bool gaveBackWhole_ = true;
     int watcherFd_ = -1;
     pid_t watcherPid_ = 0;
+    QByteArray watcherDisplay_;
+    std::chrono::milliseconds watcherWait_{0};
+    int watcherRestarts_ = 0;
+    bool watcherLost_ = false;
+    QSocketNotifier* watcherNotifier_ = nullptr;
     QSocketNotifier* signalNotifier_ = nullptr;
     struct sigaction previous_[3] = {};
     struct sigaction previousAlarm_ = {};

@@ -1,14 +1,15 @@
-// tessala-display-guard DISPLAY: started by Tessala before it may switch the display. It connects
-// to the X display DISPLAY, says "ready" on its standard input (a socket to Tessala), and listens.
-// When Tessala's end of the line closes while the display is switched (a crash, kill -9), it puts
-// back the desktop Tessala wrote down, the way Tessala itself would.
-#include "platform/linux/displayguard.h"
+// tessala-display-guard DISPLAY LAYOUT-FILE: started by Tessala before it may switch the display.
+// It connects to the X display DISPLAY, says "ready" on its standard input (a socket to Tessala),
+// and listens. When Tessala's end of the line closes (it quit, crashed or was killed) and the
+// layout file holds a layout Tessala saved, the display was left switched: the watcher gives that
+// layout back, the way Tessala itself would, and removes the file.
+#include "platform/linux/savedlayout.h"
 #include "platform/linux/xrandrdisplay.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
+#include <string>
 
 namespace {
 
@@ -19,8 +20,11 @@ constexpr unsigned kLongestXWaitSeconds = 10;
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 3)
         return 2;
+    // The program that started us, whose layout we give back.
+    const long program = static_cast<long>(::getppid());
+    const platform::LayoutFile file(argv[2]);
     alarm(kLongestXWaitSeconds);
     const std::unique_ptr<platform::RandrScreen> screen = platform::RandrScreen::open(argv[1]);
     alarm(0);
@@ -30,24 +34,21 @@ int main(int argc, char** argv)
     if (::write(0, ready.data(), ready.size()) != static_cast<ssize_t>(ready.size()))
         return 1;
 
-    platform::WatcherNotes notes;
-    char buffer[4096];
+    char buffer[256];
     for (;;) {
         const ssize_t n = ::read(0, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        notes.hear(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    const std::optional<std::string> text = notes.desktopToPutBack();
-    if (!text)
-        return 0;
-    const std::optional<platform::DisplayLayout> desktop = platform::DisplayLayout::fromText(*text);
-    if (!desktop)
-        return 1;
     alarm(kLongestXWaitSeconds);
-    const bool back = screen->apply(*desktop);
-    screen->removeOwnModes();
+    const platform::LayoutFileLock lock(file);
+    const platform::LayoutFile::Contents left = file.read();
+    // A file of another run (a later start's) is not ours to give back.
+    if (left.state != platform::LayoutFile::State::Present || left.saved->owner != program)
+        return 0;
+    const bool back = platform::giveBack(*screen, *left.saved);
+    file.remove();
     return back ? 0 : 1;
 }

@@ -4,14 +4,43 @@
 
 #include "platform/linux/desktop.h"
 #include "platform/linux/displayguard.h"
+#include "platform/linux/instancelock.h"
 #include "platform/linux/xrandrdisplay.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 
 namespace platform {
+
+namespace {
+
+// A folder only this user can write to: the runtime folder, or one of the user's own in the
+// temporary folder.
+bool isPrivateFolder(const QString& folder)
+{
+    struct stat st { };
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+QString privateFolderIn(const QString& tempFolder)
+{
+    const QString folder = tempFolder + QStringLiteral("/tessala-%1").arg(::getuid());
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return isPrivateFolder(folder) ? folder : QString();
+}
+
+}  // namespace
 
 QString scaledAtOnce(const DisplayChoice& choice)
 {
@@ -25,8 +54,26 @@ QString scaledAtOnce(const DisplayChoice& choice)
     return {};
 }
 
+std::string layoutFilePath()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString folder = isPrivateFolder(runtime) ? runtime : privateFolderIn(QDir::tempPath());
+    if (folder.isEmpty())
+        folder = QDir::tempPath();  // the file is written 0600 and read only when it is ours alone
+    return QFile::encodeName(folder + QStringLiteral("/tessala-%1-display-layout").arg(::getuid())).toStdString();
+}
+
+void giveBackLeftDisplay(const std::string& layoutFile)
+{
+    const std::string said = giveBackLeftLayout(LayoutFile(layoutFile.empty() ? layoutFilePath() : layoutFile));
+    if (!said.empty())
+        std::fprintf(stderr, "tessala: %s\n", said.c_str());
+}
+
 PlatformDisplay chooseDisplay(const DisplayChoice& choice)
 {
+    const std::string layoutFile = choice.layoutFile.empty() ? layoutFilePath() : choice.layoutFile;
+    giveBackLeftDisplay(layoutFile);
     auto scaled = [&](const char* why) {
         return PlatformDisplay{std::make_unique<FixedDisplay>(choice.screenSize), Presentation::ScaledFullScreen,
                                QString::fromUtf8(why)};
@@ -46,8 +93,7 @@ PlatformDisplay chooseDisplay(const DisplayChoice& choice)
 
     const bool offered = screen->litMonitorOffers({choice.boardSize.width(), choice.boardSize.height()});
     const QByteArray xDisplay = QByteArray::fromStdString(screen->displayName());
-    auto guard
-        = std::make_unique<DisplayGuard>(std::make_unique<XrandrDisplay>(std::move(screen)), choice.watcherProgram);
+    auto guard = std::make_unique<DisplayGuard>(std::move(screen), choice.watcherProgram, layoutFile);
     // Without the watcher a crash would leave the display switched.
     if (!guard->startWatcher(xDisplay, choice.watcherWait))
         return scaled("the display watcher did not start");

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -27,18 +28,30 @@ struct DisplayChoice {
     QSize screenSize;  // that screen's size, as the display that stays as it is
     QByteArray xDisplay;  // the X display to switch; empty: $DISPLAY
     QString watcherProgram;  // tessala-display-guard
+    std::string layoutFile;  // where the saved layout is kept while switched; empty: layoutFilePath()
     QSize boardSize{800, 600};
     std::chrono::milliseconds watcherWait{3000};  // for the watcher to say it is ready
     std::chrono::milliseconds settle{250};  // for a trial switch to stay put
     bool catchEndSignals = false;
 };
 
+// The file that holds the desktop's saved layout while the display is switched: in the user's
+// runtime folder ($XDG_RUNTIME_DIR) when it is private, else in a private folder of the user's in
+// the temporary folder, as the single-copy lock.
+std::string layoutFilePath();
+
+// Once the program holds its single-copy lock, before anything else: gives back a layout left
+// switched by a run that died with its watcher (see giveBackLeftLayout), and says so on standard
+// error. Cheap when there is none; chooseDisplay() does it too.
+void giveBackLeftDisplay(const std::string& layoutFile = {});
+
 // The display's mode is switched to the board's size (SwitchedMode) only where that is safe and
-// works: on X11 with RandR 1.2 (not a Wayland desktop's X server), one lit monitor, neither
-// scaled nor panning, a device pixel ratio of 1, a watcher that started and is ready, and either
-// a monitor that lists the board's size among its own modes or a trial switch to that size that
-// the display took and kept. The trial is undone before the choice returns. Everywhere else the board is scaled
-// (ScaledFullScreen) and the display is never touched.
+// works (after giving back a layout an earlier run left switched): on X11 with RandR 1.2 (not a
+// Wayland desktop's X server), one lit monitor, neither scaled nor panning, a device pixel ratio
+// of 1, a watcher that started and is ready, and either a monitor that lists the board's size
+// among its own modes or a trial switch to that size that the display took and kept. The trial
+// is undone before the choice returns. Everywhere else the board is scaled (ScaledFullScreen) and
+// the display is never touched.
 // It touches no Qt window: it may run on a thread of its own. The guard it returns then belongs to
 // that thread until moved, and catches no end signal unless choice.catchEndSignals is set.
 PlatformDisplay chooseDisplay(const DisplayChoice& choice);

@@ -163,7 +163,7 @@ ScreenSize extent(const XRRScreenResources* res, const CrtcSetting& c)
     return sideways(c.rotation) ? ScreenSize{c.x + h, c.y + w} : ScreenSize{c.x + w, c.y + h};
 }
 
-CrtcSetting settingOf(RRCrtc id, const XRRCrtcInfo& info)
+CrtcSetting settingOf(const XRRScreenResources* res, RRCrtc id, const XRRCrtcInfo& info)
 {
     CrtcSetting c;
     c.crtc = id;
@@ -172,6 +172,10 @@ CrtcSetting settingOf(RRCrtc id, const XRRCrtcInfo& info)
     c.y = info.y;
     c.rotation = info.rotation;
     c.outputs.assign(info.outputs, info.outputs + info.noutput);
+    if (const XRRModeInfo* m = info.mode != None ? findMode(res, info.mode) : nullptr) {
+        c.width = static_cast<int>(m->width);
+        c.height = static_cast<int>(m->height);
+    }
     return c;
 }
 
@@ -200,6 +204,10 @@ private:
 
 }  // namespace
 
+int CrtcSetting::right() const { return x + (sideways(rotation) ? height : width); }
+
+int CrtcSetting::bottom() const { return y + (sideways(rotation) ? width : height); }
+
 int DisplayLayout::litOutputs() const
 {
     int n = 0;
@@ -214,8 +222,8 @@ std::string DisplayLayout::toText() const
     std::ostringstream out;
     out << "screen " << size.width << ' ' << size.height << ' ' << mmWidth << ' ' << mmHeight << " primary " << primary;
     for (const CrtcSetting& c : crtcs) {
-        out << " crtc " << c.crtc << ' ' << c.mode << ' ' << c.x << ' ' << c.y << ' ' << c.rotation << ' '
-            << c.outputs.size();
+        out << " crtc " << c.crtc << ' ' << c.mode << ' ' << c.width << ' ' << c.height << ' ' << c.x << ' ' << c.y
+            << ' ' << c.rotation << ' ' << c.outputs.size();
         for (const unsigned long o : c.outputs)
             out << ' ' << o;
     }
@@ -237,8 +245,8 @@ std::optional<DisplayLayout> DisplayLayout::fromText(std::string_view text)
     while (in >> word) {
         CrtcSetting c;
         std::size_t outputs = 0;
-        if (word != "crtc" || !(in >> c.crtc >> c.mode >> c.x >> c.y >> c.rotation >> outputs) || outputs > kMostOutputs
-            || l.crtcs.size() == kMostCrtcs)
+        if (word != "crtc" || !(in >> c.crtc >> c.mode >> c.width >> c.height >> c.x >> c.y >> c.rotation >> outputs)
+            || outputs > kMostOutputs || l.crtcs.size() == kMostCrtcs || c.width < 0 || c.height < 0)
             return std::nullopt;
         c.outputs.resize(outputs);
         for (unsigned long& o : c.outputs)
@@ -329,7 +337,7 @@ DisplayLayout RandrScreen::layout()
         return l;
     for (int i = 0; i < res->ncrtc; ++i)
         if (CrtcInfo info{XRRGetCrtcInfo(dpy_, res.get(), res->crtcs[i])})
-            l.crtcs.push_back(settingOf(res->crtcs[i], *info));
+            l.crtcs.push_back(settingOf(res.get(), res->crtcs[i], *info));
     l.primary = XRRGetOutputPrimary(dpy_, root_);
     return l;
 }
@@ -511,7 +519,7 @@ bool RandrScreen::apply(const DisplayLayout& wanted)
             CrtcInfo info(XRRGetCrtcInfo(dpy_, res.get(), res->crtcs[i]));
             if (!info)
                 continue;
-            const CrtcSetting now = settingOf(res->crtcs[i], *info);
+            const CrtcSetting now = settingOf(res.get(), res->crtcs[i], *info);
             const CrtcSetting want = wantedFor(res->crtcs[i]);
             if (now == want)
                 continue;
@@ -540,6 +548,15 @@ bool RandrScreen::apply(const DisplayLayout& wanted)
     return layout() == wanted;
 }
 
+int RandrScreen::ownModes()
+{
+    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
+    int n = 0;
+    for (int i = 0; res && i < res->nmode; ++i)
+        n += std::string_view(res->modes[i].name, res->modes[i].nameLength).starts_with(kOwnModePrefix) ? 1 : 0;
+    return n;
+}
+
 void RandrScreen::removeOwnModes()
 {
     Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
@@ -565,36 +582,6 @@ void RandrScreen::removeOwnModes()
         }
         XRRDestroyMode(dpy_, m.id);
     }
-}
-
-QSize XrandrDisplay::screenSize()
-{
-    const ScreenSize s = screen_->size();
-    return {s.width, s.height};
-}
-
-std::string XrandrDisplay::recordDesktop()
-{
-    desktop_ = screen_->layout();
-    return desktop_->toText();
-}
-
-void XrandrDisplay::switchTo(QSize size)
-{
-    const ScreenSize target{size.width(), size.height()};
-    if (switched_ && desktop_ && target == desktop_->size) {
-        switched_ = !screen_->apply(*desktop_);
-        screen_->removeOwnModes();
-        return;
-    }
-    if (screen_->size() == target)
-        return;
-    if (!desktop_)
-        recordDesktop();
-    // The desktop's own size while we have not switched: the user's own layout stays.
-    if (target == desktop_->size)
-        return;
-    switched_ = screen_->showOnOneMonitor(target) || switched_;
 }
 
 }  // namespace platform

@@ -2,8 +2,6 @@
 // desktop's layout written down so that it can be put back exactly, by us or by our watcher.
 #pragma once
 
-#include "platform/linux/watcherline.h"
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,15 +35,21 @@ ModeTimings cvtTimings(int width, int height, double refreshHz = 60.0);
 // `root`; returns its id (0 when the server refuses, which arrives as an X error).
 unsigned long createMode(_XDisplay* dpy, unsigned long root, const std::string& name, const ModeTimings& t);
 
-// What one CRTC shows: a mode (0: it is dark) at a place on the screen, turned and mirrored as
-// `rotation` says (RandR's bits), on these outputs.
+// What one CRTC shows: a mode (0: it is dark) of width x height pixels at a place on the screen,
+// turned and mirrored as `rotation` says (RandR's bits), on these outputs.
 struct CrtcSetting {
     unsigned long crtc = 0;
     unsigned long mode = 0;
     int x = 0, y = 0;
     unsigned rotation = 1;  // RR_Rotate_0
     std::vector<unsigned long> outputs;
+    int width = 0, height = 0;  // the mode's, unturned; 0 when dark
     bool operator==(const CrtcSetting&) const = default;
+
+    bool lit() const { return mode != 0; }
+    // The part of the screen it covers, turned: its right and bottom edges.
+    int right() const;
+    int bottom() const;
 };
 
 // Everything of the screen's layout that a switch of ours may change: the screen's size in
@@ -64,23 +68,39 @@ struct DisplayLayout {
     static std::optional<DisplayLayout> fromText(std::string_view text);
 };
 
+// What the program's display, its watcher and the next start need of a screen to switch it and
+// give its layout back; RandrScreen below, or a test's double.
+class LayoutScreen {
+public:
+    virtual ~LayoutScreen() = default;
+    // The name another program connects to this server by.
+    virtual std::string displayName() const = 0;
+    virtual ScreenSize size() = 0;
+    virtual DisplayLayout layout() = 0;
+    // Shows `target` on the one lit monitor (see RandrScreen); false and nothing changed otherwise.
+    virtual bool showOnOneMonitor(ScreenSize target) = 0;
+    // Sets the layout; true when the layout afterwards is the one given.
+    virtual bool apply(const DisplayLayout& wanted) = 0;
+    // Removes the modes the program made that no CRTC shows any more.
+    virtual void removeOwnModes() = 0;
+};
+
 // The screen of an X server with RandR 1.2 or later.
 //
 // The connection stays open for the object's life: an X server may drop a mode, and with it the
 // switch, when the client that made the mode goes away.
-class RandrScreen {
+class RandrScreen final : public LayoutScreen {
 public:
     // Empty when no X server answers at displayName (null: $DISPLAY) or it has no RandR 1.2.
     static std::unique_ptr<RandrScreen> open(const char* displayName = nullptr);
-    ~RandrScreen();
+    ~RandrScreen() override;
     RandrScreen(const RandrScreen&) = delete;
     RandrScreen& operator=(const RandrScreen&) = delete;
 
-    // The name another program connects to this server by.
-    std::string displayName() const;
-    ScreenSize size();
+    std::string displayName() const override;
+    ScreenSize size() override;
     std::vector<ScreenSize> sizeList();  // the RandR 1.1 sizes (the server probes its outputs for them)
-    DisplayLayout layout();
+    DisplayLayout layout() override;
     // Whether this is the X server of a Wayland desktop, whose modes only pretend to switch.
     bool onXwayland();
     // Whether a CRTC that shows something is scaled or transformed, or pans: a switch would not
@@ -95,13 +115,15 @@ public:
     // rotation, and the screen cut to that size, its density kept. Refused (false, nothing
     // changed) unless exactly one output is lit. True when the screen has that size and the
     // monitor shows that mode afterwards; otherwise the layout from before is put back.
-    bool showOnOneMonitor(ScreenSize target);
-    // Puts a layout back: every CRTC's mode, place, rotation and outputs, the screen's size in
-    // pixels and millimetres, the primary output. Only modes the server has are used; none is
-    // made up. True when the layout afterwards is the one given.
-    bool apply(const DisplayLayout& wanted);
+    bool showOnOneMonitor(ScreenSize target) override;
+    // Sets a layout: every CRTC's mode, place, rotation and outputs, the screen's size in pixels
+    // and millimetres, the primary output. Only modes the server has are used; none is made up.
+    // True when the layout afterwards is the one given.
+    bool apply(const DisplayLayout& wanted) override;
     // Removes the modes we made ("tessala-...") that no output shows any more.
-    void removeOwnModes();
+    void removeOwnModes() override;
+    // The modes we made that the server still has.
+    int ownModes();
 
 private:
     RandrScreen(_XDisplay* dpy, int version);
@@ -111,25 +133,6 @@ private:
     _XDisplay* dpy_;
     unsigned long root_;
     int version_;  // RandR's: major * 100 + minor
-};
-
-// The program's display over a RandrScreen. The desktop's layout is written down by
-// recordDesktop(), or at the first switch away from it; a switch back to its size puts all of it
-// back, while the display is switched by us. Switches to the size the screen has change nothing.
-class XrandrDisplay final : public GuardedDisplay {
-public:
-    explicit XrandrDisplay(std::unique_ptr<RandrScreen> screen) : screen_(std::move(screen)) { }
-    QSize screenSize() override;
-    void switchTo(QSize size) override;
-    std::string recordDesktop() override;
-    bool switchedAway() override { return switched_; }
-
-    RandrScreen& screen() { return *screen_; }
-
-private:
-    std::unique_ptr<RandrScreen> screen_;
-    std::optional<DisplayLayout> desktop_;
-    bool switched_ = false;
 };
 
 }  // namespace platform

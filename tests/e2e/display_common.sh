@@ -38,8 +38,13 @@ trap cleanup EXIT
 start_x() {
   local log=$1 n tries i
   shift
+  # TESSALA_E2E_DISPLAYS=FIRST-LAST keeps the numbers within a range of one's own.
+  local first=300 count=600
+  if [[ ${TESSALA_E2E_DISPLAYS:-} =~ ^([0-9]+)-([0-9]+)$ ]]; then
+    first=${BASH_REMATCH[1]} count=$((BASH_REMATCH[2] - BASH_REMATCH[1] + 1))
+  fi
   for tries in 1 2 3 4 5; do
-    n=$((300 + RANDOM % 600))
+    n=$((first + RANDOM % count))
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
     "$@" ":$n" >"$log" 2>&1 &
     server_pid=$!

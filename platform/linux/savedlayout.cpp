@@ -1,0 +1,250 @@
+// The saved layout: its text, its file, and the layout that gives it back.
+#include "platform/linux/savedlayout.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kHeading = "tessala display layout 1";
+// Far more than any layout's text; a bigger file is not ours.
+constexpr off_t kLargestFile = 64 * 1024;
+
+bool overlap(const CrtcSetting& a, const CrtcSetting& b)
+{
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+int millimetresAt(int px, int mmBefore, int pxBefore)
+{
+    return mmBefore > 0 && pxBefore > 0 ? static_cast<int>(static_cast<long long>(mmBefore) * px / pxBefore)
+                                        : px * 254 / 960;
+}
+
+bool writeAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string SavedLayout::toText() const
+{
+    std::ostringstream out;
+    out << kHeading << '\n'
+        << "display " << display << '\n'
+        << "owner " << owner << '\n'
+        << "crtc " << crtc << '\n'
+        << "layout " << layout.toText() << '\n';
+    return out.str();
+}
+
+std::optional<SavedLayout> SavedLayout::fromText(std::string_view text)
+{
+    std::istringstream in{std::string(text)};
+    std::string line;
+    const auto next = [&](std::string_view key) -> std::optional<std::string> {
+        if (!std::getline(in, line) || in.eof() || line.size() <= key.size() || !line.starts_with(key)
+            || line[key.size()] != ' ')
+            return std::nullopt;
+        return line.substr(key.size() + 1);
+    };
+    if (!std::getline(in, line) || line != kHeading)
+        return std::nullopt;
+    SavedLayout s;
+    const std::optional<std::string> display = next("display");
+    const std::optional<std::string> owner = next("owner");
+    const std::optional<std::string> crtc = next("crtc");
+    const std::optional<std::string> layout = next("layout");
+    if (!display || !owner || !crtc || !layout || in.peek() != std::char_traits<char>::eof())
+        return std::nullopt;
+    if (display->empty() || display->find_first_of(" \t") != std::string::npos)
+        return std::nullopt;
+    s.display = *display;
+    std::istringstream ownerIn(*owner), crtcIn(*crtc);
+    if (!(ownerIn >> s.owner) || !ownerIn.eof() || s.owner <= 0 || !(crtcIn >> s.crtc) || !crtcIn.eof())
+        return std::nullopt;
+    std::optional<DisplayLayout> l = DisplayLayout::fromText(*layout);
+    if (!l)
+        return std::nullopt;
+    s.layout = std::move(*l);
+    // The switch changes a monitor that was lit.
+    const auto changed = std::find_if(s.layout.crtcs.begin(), s.layout.crtcs.end(),
+                                      [&](const CrtcSetting& c) { return c.crtc == s.crtc; });
+    if (changed == s.layout.crtcs.end() || !changed->lit())
+        return std::nullopt;
+    return s;
+}
+
+DisplayLayout restorePlan(const SavedLayout& saved, const DisplayLayout& now)
+{
+    const auto found = std::find_if(saved.layout.crtcs.begin(), saved.layout.crtcs.end(),
+                                    [&](const CrtcSetting& c) { return c.crtc == saved.crtc; });
+    if (found == saved.layout.crtcs.end())
+        return saved.layout;
+    const CrtcSetting& back = *found;
+
+    DisplayLayout plan = now;
+    bool placed = false, covered = false;
+    int leftmost = INT_MAX;
+    for (CrtcSetting& c : plan.crtcs) {
+        if (c.crtc == back.crtc) {
+            c = back;
+            placed = true;
+            continue;
+        }
+        // An output shows on one CRTC at a time: the restored monitor's own are taken back.
+        std::erase_if(c.outputs, [&](unsigned long o) {
+            return std::find(back.outputs.begin(), back.outputs.end(), o) != back.outputs.end();
+        });
+        if (c.lit() && c.outputs.empty())
+            c = CrtcSetting{c.crtc, 0, 0, 0, 1, {}, 0, 0};
+        if (!c.lit())
+            continue;
+        leftmost = std::min(leftmost, c.x);
+        covered = covered || (back.lit() && overlap(c, back));
+    }
+    if (!placed)
+        plan.crtcs.push_back(back);
+    if (covered) {
+        // All of them by the same step, so that they keep their places to each other.
+        const int step = back.right() - leftmost;
+        for (CrtcSetting& c : plan.crtcs)
+            if (c.crtc != back.crtc && c.lit())
+                c.x += step;
+    }
+
+    plan.size = saved.layout.size;
+    for (const CrtcSetting& c : plan.crtcs) {
+        if (!c.lit())
+            continue;
+        plan.size.width = std::max(plan.size.width, c.right());
+        plan.size.height = std::max(plan.size.height, c.bottom());
+    }
+    const DisplayLayout& was = saved.layout;
+    plan.mmWidth
+        = plan.size.width == was.size.width ? was.mmWidth : millimetresAt(plan.size.width, was.mmWidth, was.size.width);
+    plan.mmHeight = plan.size.height == was.size.height
+        ? was.mmHeight
+        : millimetresAt(plan.size.height, was.mmHeight, was.size.height);
+    plan.primary = now.primary;
+    return plan;
+}
+
+bool giveBack(LayoutScreen& screen, const SavedLayout& saved)
+{
+    const bool back = screen.apply(restorePlan(saved, screen.layout()));
+    screen.removeOwnModes();
+    return back;
+}
+
+LayoutFile::Contents LayoutFile::read() const
+{
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return {errno == ENOENT ? State::Absent : State::Damaged, std::nullopt};
+    struct stat st { };
+    std::string text;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && st.st_size <= kLargestFile;
+    while (ok) {
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+        ok = text.size() <= static_cast<std::size_t>(kLargestFile);
+    }
+    ::close(fd);
+    std::optional<SavedLayout> saved = ok ? SavedLayout::fromText(text) : std::nullopt;
+    if (!saved)
+        return {State::Damaged, std::nullopt};
+    return {State::Present, std::move(saved)};
+}
+
+bool LayoutFile::write(const SavedLayout& saved) const
+{
+    const std::string part = path_ + ".new";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    // 0600 whatever an earlier file of that name had.
+    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, saved.toText()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(part.c_str(), path_.c_str()) != 0) {
+        ::unlink(part.c_str());
+        return false;
+    }
+    // The rename itself on disk too.
+    if (const int dir = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void LayoutFile::remove() const { ::unlink(path_.c_str()); }
+
+LayoutFileLock::LayoutFileLock(const LayoutFile& file)
+{
+    fd_ = ::open((file.path() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+LayoutFileLock::~LayoutFileLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::string giveBackLeftLayout(const LayoutFile& file)
+{
+    const LayoutFileLock lock(file);
+    const LayoutFile::Contents left = file.read();
+    if (left.state == LayoutFile::State::Absent)
+        return {};
+    if (left.state == LayoutFile::State::Damaged) {
+        file.remove();
+        return "removed a damaged saved display layout, " + file.path();
+    }
+    const SavedLayout& saved = *left.saved;
+    const std::unique_ptr<RandrScreen> screen = RandrScreen::open(saved.display.c_str());
+    // Removed only once given back, so that a start killed in between leaves it to the next.
+    const bool back = screen && giveBack(*screen, saved);
+    file.remove();
+    if (!screen)
+        return "the display " + saved.display + " of a layout left by an earlier run does not answer; layout removed";
+    return back
+        ? "gave the display " + saved.display + " back the layout an earlier run left switched"
+        : "gave the display " + saved.display + " back what it could of the layout an earlier run left switched";
+}
+
+}  // namespace platform
