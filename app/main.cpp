@@ -42,7 +42,7 @@ platform::Presentation forThisRun(platform::Presentation chosen)
 class LateSound final : public platform::Sound {
 public:
     explicit LateSound(core::Clock& clock) : clock_(clock) { }
-    void play(const QString& path, bool noDefault) override
+    void start(const QString& path, bool noDefault) override
     {
         if (real_)
             real_->play(path, noDefault);
@@ -54,6 +54,12 @@ public:
         inPlay_ = on;
         if (real_)
             real_->setInPlay(on);
+    }
+    void stop() override
+    {
+        pending_.reset();
+        if (real_)
+            real_->stop();
     }
     void open()
     {
@@ -127,8 +133,16 @@ int main(int argc, char** argv)
         : platform::openPlatformDisplay(boardSize);
     platform::Display* display = platformDisplay.display.get();
     platform::ProcessLauncher launcher;
-    platform::Services services{
-        clock, sound, random, messages, end, *display, launcher, platform::programFolder(), platform::userDataHome()};
+    platform::Services services{clock,
+                                sound,
+                                random,
+                                messages,
+                                end,
+                                *display,
+                                launcher,
+                                platform::programFolder(),
+                                platform::userDataHome(),
+                                platform::userConfigHome()};
     platform::DisplayModeSwitcher displayMode(*display, boardSize);
 
     app::Application program(services, displayMode, lock, forThisRun(platformDisplay.presentation), [&services] {

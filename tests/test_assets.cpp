@@ -58,6 +58,7 @@ TEST(Art, EveryPictureLoadsAtItsSize)
         {"exit-lit", 88, 28},
         {"about-lit", 39, 39},
         {"minimise-lit", 25, 26},
+        {"muted", kMutedMark.w, kMutedMark.h},
         {"oneplayer", 90, 27},
         {"oneplayer-lit", 90, 27},
         {"twoplayers", 90, 27},
@@ -160,7 +161,7 @@ TEST(Art, EveryPictureIsDrawnAgainAtDensitiesTwoAndThree)
         = {"board",        "ball1",          "ball2",         "ball3",          "ball4",          "ball1mask",
            "reflection1",  "reflection4",    "start-lit",     "highscores-lit", "exit-lit",       "about-lit",
            "minimise-lit", "oneplayer",      "oneplayer-lit", "twoplayers",     "twoplayers-lit", "icon",
-           "aboutpanel",   "highscorepanel", "splash",        "exitpage",       "linkcursor"};
+           "aboutpanel",   "highscorepanel", "splash",        "exitpage",       "linkcursor",     "muted"};
     for (const char* name : names) {
         const QImage one = art(name).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(one.isNull()) << name;

@@ -29,6 +29,8 @@ public:
 QString programFolder();
 // $XDG_DATA_HOME when it is set to an absolute path, otherwise ~/.local/share.
 QString userDataHome();
+// $XDG_CONFIG_HOME when it is set to an absolute path, otherwise ~/.config.
+QString userConfigHome();
 
 // Whether a Qt program can start here; otherwise a message for the user on why not. A
 // WAYLAND_DISPLAY whose socket no compositor serves counts as no display. The
