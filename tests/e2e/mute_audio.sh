@@ -23,9 +23,16 @@ size() { stat -c %s "$1"; }
 
 # run N [m]: one run into $work/audio-N.raw; with m, M is pressed before the second game and
 # $mute_at is the output's size just before it.
+# The driver writes into a pipe that is copied onto the end of the run's file: SDL truncates its
+# file each time the program opens the device again (after a few seconds of silence out of play),
+# and the whole output must be kept, in order.
 run() {
   local audio=$work/audio-$1.raw board
-  export SDL_DISKAUDIOFILE=$audio
+  mkfifo "$work/pipe-$1"
+  : >"$audio"
+  (while cat "$work/pipe-$1" >>"$audio"; do :; done) </dev/null >/dev/null 2>&1 &
+  local copier=$!
+  export SDL_DISKAUDIOFILE=$work/pipe-$1
   start_program
   board=$(wait_for_window "$pid" "0,0 800x600" 30000)
   xdotool windowfocus --sync "$board" 2>/dev/null || xdotool windowfocus "$board"
@@ -48,6 +55,10 @@ run() {
   end_at=$(size "$audio")
   kill "$pid"
   wait "$pid" 2>/dev/null || true
+  # The copier stops, and the copy it waits in is let go by a writer that closes at once.
+  kill "$copier" 2>/dev/null || true
+  wait "$copier" 2>/dev/null || true
+  : >"$work/pipe-$1"
 }
 
 run 1
