@@ -176,7 +176,10 @@ TEST(Art, EveryPictureIsDrawnAgainAtDensitiesTwoAndThree)
             // keeps too.
             const std::string_view n(name);
             const bool pointer = n == "linkcursor";
-            EXPECT_LT(meanDifference(back, one), pointer ? 8.0 : 2.0);
+            // The mute mark is a small picture of thin strokes: the smoothing of a stroke's edge
+            // is a larger share of it than of any other picture.
+            const double allowed = pointer ? 8.0 : n == "muted" ? 3.0 : 2.0;
+            EXPECT_LT(meanDifference(back, one), allowed);
             if (!pointer && n != "minimise-lit" && n.find("mask") == std::string_view::npos) {
                 const QImage stretched = one.scaled(finer.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 EXPECT_GT(edgeEnergy(finer), 1.08 * edgeEnergy(stretched));
