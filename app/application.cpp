@@ -3,6 +3,7 @@
 
 #include "app/boardcontroller.h"
 #include "core/texts.h"
+#include "platform/playersettings.h"
 #include "ui/art.h"
 #include "ui/boardwindow.h"
 #include "ui/exitpage.h"
@@ -93,6 +94,8 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
     boardTimer_->start();
     holdTimer_->start();
 
+    // A player who muted the game hears nothing from the start, this sound included.
+    services_.sound.setMuted(platform::PlayerSettings(services_.configHome).muted());
     services_.sound.play(services_.dataFile(QStringLiteral("ZedaviRodiz1.dat")), true);
     presentation_ = choice_.atOnce();
     if (switchesDisplay()) {

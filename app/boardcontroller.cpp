@@ -20,7 +20,8 @@ BoardController::BoardController(platform::Services& services, platform::Display
       display_(display),
       stage_(stage),
       window_(std::make_unique<ui::BoardWindow>()),
-      highScores_(std::move(store), services.messages)
+      highScores_(std::move(store), services.messages),
+      settings_(services.configHome)
 {
     // The display is switched before anything else; it saves the desktop's layout itself.
     if (!stage_)
@@ -61,6 +62,8 @@ BoardController::BoardController(platform::Services& services, platform::Display
     connect(&w, &ui::BoardWindow::revealSpotPressed, this, &BoardController::onRevealSpotPressed);
     connect(&w, &ui::BoardWindow::presentationChanged, this, &BoardController::onPresentationChanged);
     connect(&w, &ui::BoardWindow::closePanelPressed, this, &BoardController::onClosePanelPressed);
+    connect(&w, &ui::BoardWindow::mutePressed, this, &BoardController::onMutePressed);
+    w.showMuted(services_.sound.muted());
     connect(&highScores_, &HighScores::panelPressed, this, &BoardController::onHighScorePanelPressed);
     // The panel is a window of its own that takes the keyboard when shown: the board's keys
     // work there too.
@@ -236,6 +239,15 @@ void BoardController::onPresentationChanged()
         display_.restoreDesktop();
     else
         display_.switchToBoard();
+}
+
+// The sound goes or comes back at once, and the choice is kept for the next run.
+void BoardController::onMutePressed()
+{
+    const bool muted = !services_.sound.muted();
+    services_.sound.setMuted(muted);
+    settings_.setMuted(muted);
+    window_->showMuted(muted);
 }
 
 void BoardController::stopTimers()

@@ -8,6 +8,7 @@
 #include "core/memorygame.h"
 #include "core/menustate.h"
 #include "platform/displaymodeswitcher.h"
+#include "platform/playersettings.h"
 #include "platform/services.h"
 
 #include <QObject>
@@ -74,6 +75,7 @@ private:
     void onMinimisePressed();
     void onRevealSpotPressed(Qt::KeyboardModifiers modifiers);
     void onPresentationChanged();
+    void onMutePressed();
 
     platform::Services& services_;
     platform::DisplayModeSwitcher& display_;
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<core::MemoryGame> game_;
     std::unique_ptr<core::AttractAnimation> attract_;
     core::MenuState menu_;
+    platform::PlayerSettings settings_;
 };
 
 }  // namespace app

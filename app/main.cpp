@@ -129,7 +129,7 @@ private:
 class LateSound final : public platform::Sound {
 public:
     explicit LateSound(core::Clock& clock) : clock_(clock) { }
-    void play(const QString& path, bool noDefault) override
+    void start(const QString& path, bool noDefault) override
     {
         if (real_)
             real_->play(path, noDefault);
@@ -141,6 +141,12 @@ public:
         inPlay_ = on;
         if (real_)
             real_->setInPlay(on);
+    }
+    void stop() override
+    {
+        pending_.reset();
+        if (real_)
+            real_->stop();
     }
     void open()
     {
@@ -193,8 +199,16 @@ int main(int argc, char** argv)
     // Declared before the run, so that it outlives it: its thread ends before the display goes.
     BackgroundChoice choice(boardSize, display);
     platform::ProcessLauncher launcher;
-    platform::Services services{
-        clock, sound, random, messages, end, display, launcher, platform::programFolder(), platform::userDataHome()};
+    platform::Services services{clock,
+                                sound,
+                                random,
+                                messages,
+                                end,
+                                display,
+                                launcher,
+                                platform::programFolder(),
+                                platform::userDataHome(),
+                                platform::userConfigHome()};
     platform::DisplayModeSwitcher displayMode(display, boardSize);
 
     app::Application program(services, displayMode, lock, choice, [&services] {

@@ -456,6 +456,55 @@ void paintAboutButton(QPainter& p, bool lit)
     p.restore();
 }
 
+// A round plate like the about item's, engraved with a loudspeaker struck through in red.
+void paintMutedMark(QPainter& p)
+{
+    const QRectF r = QRectF(qrect(layout::kMutedMark)).adjusted(1.5, 1.5, -1.5, -1.5);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QLinearGradient ring(r.topLeft(), r.bottomRight());
+    ring.setColorAt(0, QColor(0xF4, 0xF6, 0xFC));
+    ring.setColorAt(0.5, QColor(0x80, 0x88, 0xA0));
+    ring.setColorAt(1, QColor(0x1C, 0x20, 0x2C));
+    p.setPen(QPen(QColor(0x10, 0x12, 0x1C), 1.0));
+    p.setBrush(ring);
+    p.drawEllipse(r);
+    const QRectF faceBox = r.adjusted(3.5, 3.5, -3.5, -3.5);
+    QRadialGradient g(faceBox.center() + QPointF(-5, -6), faceBox.width() * 0.75);
+    g.setColorAt(0, QColor(0xD8, 0xDE, 0xEA));
+    g.setColorAt(0.5, QColor(0x8A, 0x96, 0xB0));
+    g.setColorAt(1, QColor(0x4A, 0x54, 0x6C));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(faceBox);
+
+    const QPointF c = faceBox.center();
+    QPainterPath speaker;
+    speaker.moveTo(c + QPointF(-9, -3.5));
+    speaker.lineTo(c + QPointF(-5, -3.5));
+    speaker.lineTo(c + QPointF(1, -9));
+    speaker.lineTo(c + QPointF(1, 9));
+    speaker.lineTo(c + QPointF(-5, 3.5));
+    speaker.lineTo(c + QPointF(-9, 3.5));
+    speaker.closeSubpath();
+    QPainterPath waves;
+    waves.arcMoveTo(QRectF(c + QPointF(-4, -6), QSizeF(12, 12)), -45);
+    waves.arcTo(QRectF(c + QPointF(-4, -6), QSizeF(12, 12)), -45, 90);
+    waves.arcMoveTo(QRectF(c + QPointF(-6, -9.5), QSizeF(19, 19)), -45);
+    waves.arcTo(QRectF(c + QPointF(-6, -9.5), QSizeF(19, 19)), -45, 90);
+    const QPen wavePen(QColor(0x16, 0x1A, 0x2E), 1.8, Qt::SolidLine, Qt::RoundCap);
+    p.fillPath(speaker.translated(0.9, 0.9), QColor(0xF0, 0xF4, 0xFA, 170));
+    p.fillPath(speaker, QColor(0x16, 0x1A, 0x2E));
+    p.strokePath(waves, wavePen);
+    // The stroke that says "off", from top right to bottom left, over everything.
+    const QLineF slash(c + QPointF(9, -9), c + QPointF(-9, 9));
+    p.setPen(QPen(QColor(0xF0, 0xF4, 0xFA, 200), 4.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(slash);
+    p.setPen(QPen(QColor(0xC8, 0x10, 0x1C), 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(slash);
+    p.restore();
+}
+
 void paintMinButton(QPainter& p, bool lit)
 {
     const QRect r = qrect(layout::kMinimiseLit);
@@ -666,6 +715,14 @@ void addBoardArt(ArtList& out)
     out.emplace_back(QStringLiteral("exit-lit"), lit.image.copy(inPixels(qrect(layout::kExitLit))));
     out.emplace_back(QStringLiteral("about-lit"), lit.image.copy(inPixels(qrect(layout::kAboutLit))));
     out.emplace_back(QStringLiteral("minimise-lit"), lit.image.copy(inPixels(qrect(layout::kMinimiseLit))));
+    {
+        QImage marked = board.image.copy(inPixels(qrect(layout::kMutedMark)));
+        QPainter p(&marked);
+        p.translate(-layout::kMutedMark.x, -layout::kMutedMark.y);
+        paintMutedMark(p);
+        p.end();
+        out.emplace_back(QStringLiteral("muted"), marked);
+    }
 
     const QRect mode = inPixels(qrect(layout::kModeButton));
     out.emplace_back(QStringLiteral("oneplayer"), one.image.copy(mode));

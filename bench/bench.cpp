@@ -112,7 +112,7 @@ private:
 class TimedSound final : public platform::Sound {
 public:
     explicit TimedSound(platform::Sound& inner) : inner_(inner) { }
-    void play(const QString& path, bool noDefault) override
+    void start(const QString& path, bool noDefault) override
     {
         asked.push_back(Clock::now());
         inner_.play(path, noDefault);
@@ -194,9 +194,9 @@ ui::Stage* currentStage = nullptr;
 // Everything the board needs, real where it matters for the figure.
 struct Rig {
     explicit Rig(core::Clock& clock, platform::Sound& innerSound)
-        : sound(innerSound), services{clock,      sound,   random,   messages,
-                                      end,        display, launcher, platform::programFolder(),
-                                      data.path()}
+        : sound(innerSound), services{clock,       sound,      random,   messages,
+                                      end,         display,    launcher, platform::programFolder(),
+                                      data.path(), data.path()}
     {
     }
     std::unique_ptr<app::BoardController> makeBoard()

@@ -73,11 +73,32 @@ inline const QString kQuitButton = QStringLiteral("Quitter");
 
 namespace core::texts {
 
+// What a screen reader says of the board's controls. The menu items are named as they read.
+inline const QString kBallNames[4] = {
+    QStringLiteral("Red ball, top left"),
+    QStringLiteral("Green ball, top right"),
+    QStringLiteral("Blue ball, bottom right"),
+    QStringLiteral("Yellow ball, bottom left"),
+};
+inline const QString kStartItem = QStringLiteral("START");
+inline const QString kOnePlayerItem = QStringLiteral("1 PLAYER");
+inline const QString kTwoPlayersItem = QStringLiteral("2 PLAYERS");
+inline const QString kHighScoresItem = QStringLiteral("HI-SCORE");
+inline const QString kExitItem = QStringLiteral("EXIT");
+inline const QString kAboutItem = QStringLiteral("About Tessala");
+inline const QString kMinimiseItem = QStringLiteral("Minimise");
+// %1 is the player's number, %2 the score.
+inline const QString kScoreName = QStringLiteral("Player %1 score: %2");
+inline const QString kMutedName = QStringLiteral("Sound muted");
+inline const QString kHighScoresName = QStringLiteral("Hi-scores");
+// %1 is the rank, %2 the name, %3 the score.
+inline const QString kHighScoreRowName = QStringLiteral("%1. %2, %3");
+
 // The keys of the board, as the credits name them. A key and what it does are joined by
 // no-break spaces, so that the label never wraps between them.
 inline const QString kKeysLine
     = QStringLiteral("Keys: 1 2 3 4 or keypad 7 9 3 1 the balls, Space\u00A0START, Tab\u00A0mode, H\u00A0HI-SCORE, "
-                     "F1\u00A0this\u00A0panel, Esc\u00A0close, Ctrl+Q\u00A0EXIT");
+                     "F1\u00A0credits, Esc\u00A0close, M\u00A0mute, Ctrl+Q\u00A0EXIT");
 
 // The credits of the about panel: the seventeen lines they have always had, then the keys, each
 // line ended by CR LF.

@@ -11,23 +11,45 @@
 
 namespace platform {
 
-// Plays a sound file in the background on one channel.
+// Plays a sound file in the background on one channel, unless the player muted the game.
 class Sound {
 public:
     virtual ~Sound() = default;
     // Starts the file and returns at once; a sound still playing is cut off. A file that is
     // missing or unplayable plays the default beep instead, unless noDefault is set (then silence).
-    virtual void play(const QString& path, bool noDefault = false) = 0;
+    // Muted, nothing starts.
+    void play(const QString& path, bool noDefault = false)
+    {
+        if (!muted_)
+            start(path, noDefault);
+    }
+    // Muting cuts off the sound playing now. It changes nothing else: the game is paced by its
+    // timers, never by its sounds.
+    void setMuted(bool on)
+    {
+        muted_ = on;
+        if (on)
+            stop();
+    }
+    bool muted() const { return muted_; }
     // While a game is under way the output stays ready, so a press sounds at once however long
     // the player thinks. Out of play it may be let go after a few seconds of silence and taken
     // again for the next sound.
     virtual void setInPlay(bool) { }
+    // Cuts off whatever plays now.
+    virtual void stop() { }
+
+protected:
+    virtual void start(const QString& path, bool noDefault) = 0;
+
+private:
+    bool muted_ = false;
 };
 
 // Silence: for a machine without any audio output.
 class NullSound final : public Sound {
-public:
-    void play(const QString&, bool) override { }
+protected:
+    void start(const QString&, bool) override { }
 };
 
 // A modal message box with a warning icon and one OK button.
@@ -106,6 +128,7 @@ struct Services {
     Launcher& launcher;
     QString folder;  // the folder that holds the program and its data files, no trailing separator
     QString dataHome;  // the user's data folder ($XDG_DATA_HOME or ~/.local/share)
+    QString configHome;  // the user's settings folder ($XDG_CONFIG_HOME or ~/.config)
 
     QString dataFile(const QString& name) const { return folder + '/' + name; }
 };

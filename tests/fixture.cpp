@@ -15,7 +15,9 @@
 
 namespace testing_support {
 
-Platform::Platform() : services{clock, sound, random, messages, end, display, launcher, folder.path(), dataHome.path()}
+Platform::Platform()
+    : services{clock,   sound,    random,        messages,        end,
+               display, launcher, folder.path(), dataHome.path(), configHome.path()}
 {
 }
 

@@ -35,10 +35,14 @@ struct PlayedSound {
 class RecordingSound final : public platform::Sound {
 public:
     explicit RecordingSound(core::Clock& clock) : clock_(clock) { }
-    void play(const QString& path, bool noDefault) override { played.push_back({path, noDefault, clock_.nowMs()}); }
     void setInPlay(bool on) override { inPlay = on; }
     std::vector<PlayedSound> played;
     bool inPlay = false;
+    void stop() override { ++stopped; }
+    int stopped = 0;  // how many times what played was cut off
+
+protected:
+    void start(const QString& path, bool noDefault) override { played.push_back({path, noDefault, clock_.nowMs()}); }
 
 private:
     core::Clock& clock_;
@@ -183,6 +187,7 @@ struct Platform {
     RecordingLauncher launcher;
     QTemporaryDir folder;
     QTemporaryDir dataHome;
+    QTemporaryDir configHome;
     platform::Services services;
     platform::DisplayModeSwitcher displayMode{display, {800, 600}};
 

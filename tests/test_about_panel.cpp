@@ -242,7 +242,7 @@ TEST_F(About, TheCreditsAreInPlaceFromTheLoad)
     }
 
     // The keys' line names every key of the board.
-    for (const char* key : {"1 2 3 4", "keypad 7 9 3 1", "Space", "Tab", "H", "F1", "Esc", "Ctrl+Q"})
+    for (const char* key : {"1 2 3 4", "keypad 7 9 3 1", "Space", "Tab", "H", "F1", "Esc", "M", "Ctrl+Q"})
         EXPECT_TRUE(lines[17].contains(QString::fromLatin1(key) + QChar(u' '))
                     || lines[17].contains(QString::fromLatin1(key) + QChar(0x00A0)))
             << key;

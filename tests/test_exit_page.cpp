@@ -305,6 +305,51 @@ TEST_F(Page, ThePageTakesTheKeyboardAndItsButtonAnswersEnterSpaceAndEscape)
     }
 }
 
+// Tab moves between "Quitter" and the link, the one with the keyboard is marked, and Enter or
+// Space presses it.
+TEST_F(Page, TabMovesBetweenTheButtonAndTheLinkAndTheKeysPressTheOneMarked)
+{
+    struct Case {
+        const char* what;
+        std::vector<Qt::Key> tabs;  // before the key that presses
+        Qt::Key press;
+        bool launches;  // the link was pressed
+    };
+    const Case cases[] = {
+        {"Tab, Enter", {Qt::Key_Tab}, Qt::Key_Return, true},
+        {"Tab, Space", {Qt::Key_Tab}, Qt::Key_Space, true},
+        {"Shift+Tab, Enter", {Qt::Key_Backtab}, Qt::Key_Return, true},
+        {"Tab, Tab, Space", {Qt::Key_Tab, Qt::Key_Tab}, Qt::Key_Space, false},
+        {"Tab, Shift+Tab, Enter", {Qt::Key_Tab, Qt::Key_Backtab}, Qt::Key_Return, false},
+    };
+    p.launcher.opener = "/usr/bin/xdg-open";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startToBoard();
+        QApplication::setActiveWindow(&board()->window());
+        pressExit();
+        runDeferredDeletes();
+        ui::ExitPage* page = application().exitPage();
+        ASSERT_TRUE(page);
+        QCoreApplication::processEvents();
+        const QImage unmarked = link()->grab().toImage();
+        for (Qt::Key tab : c.tabs)
+            QTest::keyClick(page->windowHandle(), tab, tab == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        const bool onLink = c.launches;
+        EXPECT_EQ(page->focusWidget() == link(), onLink);
+        // The link shows a mark while it has the keyboard, and only then.
+        EXPECT_EQ(link()->grab().toImage() != unmarked, onLink);
+        EXPECT_TRUE(launchedAtEnd.empty());
+        QTest::keyClick(page->windowHandle(), c.press);
+        ASSERT_EQ(launchedAtEnd.size(), 1u) << "ended once";
+        EXPECT_EQ(launchedAtEnd[0], onLink ? 1u : 0u);
+        launchedAtEnd.clear();
+        p.launcher.launched.clear();
+        app_.reset();
+        runDeferredDeletes();
+    }
+}
+
 // What the X server tells the toolkit when a window is destroyed, here for any window id.
 void windowDestroyedOnTheServer(WId id)
 {

@@ -3,6 +3,7 @@
 #include "core/texts.h"
 #include "tests/fixture.h"
 #include "ui/boardkeys.h"
+#include "ui/heldkeys.h"
 #include "ui/highscorepanel.h"
 #include "ui/layout.h"
 #include "ui/widgets.h"
@@ -29,6 +30,8 @@ inline void PrintTo(const KeyIntent& intent, std::ostream* os)
         *os << items[int(*item)];
     else if (std::holds_alternative<ClosePanel>(intent))
         *os << "close the panel";
+    else if (std::holds_alternative<ToggleMute>(intent))
+        *os << "mute";
     else
         *os << "nothing";
 }
@@ -75,6 +78,9 @@ TEST(KeyMap, WhatEachKeyAsksFor)
         {"Shift+H", Qt::Key_H, shift, MenuItem::HighScores},
         {"F1", Qt::Key_F1, none, MenuItem::About},
         {"Escape", Qt::Key_Escape, none, ui::ClosePanel{}},
+        {"M", Qt::Key_M, none, ui::ToggleMute{}},
+        {"Shift+M", Qt::Key_M, shift, ui::ToggleMute{}},
+        {"Ctrl+M", Qt::Key_M, ctrl, {}},
         {"Ctrl+Q", Qt::Key_Q, ctrl, MenuItem::Exit},
         {"Ctrl+Shift+Q", Qt::Key_Q, ctrl | shift, MenuItem::Exit},
         {"Q", Qt::Key_Q, none, {}},
@@ -567,6 +573,56 @@ TEST_F(ExitKey, CtrlQEndsTheBoardAsExitDoes)
     const std::size_t sounded = p.sound.played.size();
     p.clock.advance(5000);
     EXPECT_EQ(p.sound.played.size(), sounded) << "the game's timers stopped";
+}
+
+}  // namespace
+
+namespace {
+
+// A held ball key on a busy X server: each repeat comes as a release and a press with one time
+// stamp, neither marked as a repeat, because the toolkit read the release before the press came.
+TEST_F(Keys, AHeldKeyCountsOnceWhereTheRepeatsComeUnmarked)
+{
+    auto send = [this](QEvent::Type type, Qt::Key k, quint64 at) {
+        QKeyEvent e(type, k, Qt::NoModifier, QString(), false);
+        e.setTimestamp(at);
+        QApplication::sendEvent(keyTarget(), &e);
+    };
+    p.random.pushBalls({1, 1});
+    key(Qt::Key_Space);
+    untilInput();
+    repeatByKeys();
+    untilPressable();
+
+    quint64 t = 100000;
+    send(QEvent::KeyPress, Qt::Key_1, t);
+    advance(core::MemoryGame::kReleaseMs);
+    ASSERT_TRUE(allAtRest());
+    for (int i = 0; i < 5; ++i) {
+        t += 33;
+        send(QEvent::KeyRelease, Qt::Key_1, t);
+        send(QEvent::KeyPress, Qt::Key_1, t);
+    }
+    // And presses with no release between them, as the server sends them when it reports repeats.
+    for (int i = 0; i < 3; ++i)
+        send(QEvent::KeyPress, Qt::Key_1, t += 33);
+    send(QEvent::KeyRelease, Qt::Key_1, t += 40);
+    EXPECT_EQ(board().scoreText(1), "20") << "the held key pressed more than once";
+    EXPECT_EQ(game().inputIndex(), 1);
+
+    // Let go and pressed again, even soon after: that is a press.
+    send(QEvent::KeyPress, Qt::Key_1, t += 60);
+    EXPECT_EQ(board().scoreText(1), "30");
+
+    // A key whose release went to another window does not stay held for good: pressed again
+    // after a silence longer than any repeat's, it counts.
+    restart();
+    send(QEvent::KeyPress, Qt::Key_Tab, t += 10);
+    ASSERT_EQ(game().playerCount(), 2);
+    send(QEvent::KeyPress, Qt::Key_Tab, t += 30);
+    EXPECT_EQ(game().playerCount(), 2) << "a repeat switched the mode";
+    send(QEvent::KeyPress, Qt::Key_Tab, t += ui::HeldKeys::kSilentLetGoMs + 1);
+    EXPECT_EQ(game().playerCount(), 1);
 }
 
 }  // namespace

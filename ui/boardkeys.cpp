@@ -46,6 +46,7 @@ KeyIntent keyIntent(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_H: return MenuItem::HighScores;
     case Qt::Key_F1: return MenuItem::About;
     case Qt::Key_Escape: return ClosePanel{};
+    case Qt::Key_M: return ToggleMute{};
     default: return {};
     }
 }

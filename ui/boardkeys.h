@@ -13,8 +13,13 @@ struct ClosePanel {
     friend bool operator==(ClosePanel, ClosePanel) = default;
 };
 
-// What a key asks for: a ball, a menu item, closing a panel, or nothing.
-using KeyIntent = std::variant<std::monostate, core::Ball, MenuItem, ClosePanel>;
+// M: the player mutes every sound of the game, or gives it back.
+struct ToggleMute {
+    friend bool operator==(ToggleMute, ToggleMute) = default;
+};
+
+// What a key asks for: a ball, a menu item, closing a panel, the sound, or nothing.
+using KeyIntent = std::variant<std::monostate, core::Ball, MenuItem, ClosePanel, ToggleMute>;
 
 // The keys of the board:
 //   1 2 3 4                  the balls by their numbers (red, green, blue, yellow);
@@ -25,6 +30,7 @@ using KeyIntent = std::variant<std::monostate, core::Ball, MenuItem, ClosePanel>
 //   H                        HI-SCORE;
 //   F1                       the about item;
 //   Escape                   closes the panel in front;
+//   M                        mutes the sound, or gives it back;
 //   Ctrl+Q                   EXIT.
 // Shift never matters, so a layout that types digits with Shift works alike; a key held with
 // Ctrl, Alt or Meta asks for nothing, apart from Ctrl+Q.

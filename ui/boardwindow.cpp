@@ -4,11 +4,13 @@
 
 #include "core/texts.h"
 #include "ui/aboutpanel.h"
+#include "ui/accessibility.h"
 #include "ui/art.h"
 #include "ui/ballbutton.h"
 #include "ui/boardkeys.h"
 #include "ui/widgets.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -79,6 +81,10 @@ BoardWindow::BoardWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
     nameBox_ = new NameBox(this, layout::kNameBox, comic9, kTextColour, kScreen);
     nameBox_->setText(core::texts::kNamePrompt);
     nameBox_->hide();
+    nameBox_->installEventFilter(this);
+    mutedMark_ = new Picture(this, layout::kMutedMark, art(QStringLiteral("muted")));
+    mutedMark_->setObjectName(QStringLiteral("mutedMark"));
+    mutedMark_->hide();
 
     for (core::Ball b : core::kBalls) {
         const int i = core::indexOf(b);
@@ -127,6 +133,19 @@ BoardWindow::BoardWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
             [this](Qt::MouseButton, Qt::KeyboardModifiers modifiers) { emit revealSpotPressed(modifiers); });
     connect(nameBox_, &NameBox::entered, this, &BoardWindow::nameEntered);
 
+    // What a screen reader finds: the balls and menu items as buttons, the texts as labels.
+    installAccessibility();
+    for (core::Ball b : core::kBalls)
+        balls_[core::indexOf(b)]->setAccessibleName(core::texts::kBallNames[core::indexOf(b)]);
+    for (auto [zone, item] : {std::pair{startZone_, MenuItem::Start}, std::pair{modeButton_, MenuItem::Mode},
+                              std::pair{highScoresZone_, MenuItem::HighScores}, std::pair{exitZone_, MenuItem::Exit},
+                              std::pair{aboutZone_, MenuItem::About}, std::pair{minimiseZone_, MenuItem::Minimise}})
+        zone->setProperty(kMenuItemProperty, int(item));
+    showScore(1, 0);
+    showScore(2, 0);
+    mutedMark_->setAccessibleName(core::texts::kMutedName);
+    aboutPanel_->setAccessibleName(core::texts::kVersion);
+
     // Names for tests and accessibility tools.
     startLit_->setObjectName(QStringLiteral("startItem"));
     modeLit_->setObjectName(QStringLiteral("modeItem"));
@@ -149,9 +168,23 @@ void BoardWindow::showBall(core::Ball ball, bool bright, bool enabled)
     balls_[i]->setEnabled(enabled);
 }
 
-void BoardWindow::showStatus(const QString& text) { statusLine_->setText(text); }
+// Each new status is sent to assistive technologies as a change of the line's name, which a
+// screen reader speaks.
+void BoardWindow::showStatus(const QString& text)
+{
+    if (statusLine_->text() == text)
+        return;
+    statusLine_->setText(text);
+    QAccessibleEvent changed(statusLine_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+}
 
-void BoardWindow::showScore(int player, qint16 score) { scoreTexts_[player - 1]->setText(QString::number(score)); }
+void BoardWindow::showScore(int player, qint16 score)
+{
+    TextLabel* box = scoreTexts_[player - 1];
+    box->setText(QString::number(score));
+    box->setAccessibleName(core::texts::kScoreName.arg(player).arg(score));
+}
 
 void BoardWindow::showResult(const QString& text, bool shown)
 {
@@ -161,7 +194,10 @@ void BoardWindow::showResult(const QString& text, bool shown)
 
 void BoardWindow::showPlayerCount(int players)
 {
+    players_ = players;
     modeButton_->setPicture(players == 2 ? twoPlayers_ : onePlayer_);
+    QAccessibleEvent renamed(modeButton_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
     modeLit_->setPicture(players == 2 ? twoPlayersLit_ : onePlayerLit_);
 }
 
@@ -175,6 +211,11 @@ void BoardWindow::showMenu(const core::MenuState& menu)
 void BoardWindow::showNamePrompt(bool shown)
 {
     if (shown) {
+        // The box is labelled by the status line's prompt, without its "> ".
+        QString prompt = statusLine_->text();
+        if (prompt.startsWith(QStringLiteral("> ")))
+            prompt.remove(0, 2);
+        nameBox_->setAccessibleName(prompt);
         nameBox_->show();
         nameBox_->setFocus(Qt::OtherFocusReason);
     } else {
@@ -192,8 +233,11 @@ void BoardWindow::showReveal(const QString& text)
 
 void BoardWindow::hideReveal() { revealLine_->hide(); }
 
+void BoardWindow::showMuted(bool muted) { mutedMark_->setVisible(muted); }
+
 bool BoardWindow::aboutShown() const { return !aboutPanel_->isHidden(); }
 bool BoardWindow::revealShown() const { return !revealLine_->isHidden(); }
+bool BoardWindow::mutedMarkShown() const { return !mutedMark_->isHidden(); }
 QString BoardWindow::revealText() const { return revealLine_->text(); }
 QString BoardWindow::status() const { return statusLine_->text(); }
 QString BoardWindow::scoreText(int player) const { return scoreTexts_[player - 1]->text(); }
@@ -223,6 +267,20 @@ QRect BoardWindow::menuItemZone(MenuItem item) const
     case MenuItem::Exit: return exitZone_->geometry();
     case MenuItem::About: return aboutZone_->geometry();
     case MenuItem::Minimise: return minimiseZone_->geometry();
+    }
+    return {};
+}
+
+QString BoardWindow::menuItemName(MenuItem item) const
+{
+    namespace texts = core::texts;
+    switch (item) {
+    case MenuItem::Start: return texts::kStartItem;
+    case MenuItem::Mode: return players_ == 2 ? texts::kTwoPlayersItem : texts::kOnePlayerItem;
+    case MenuItem::HighScores: return texts::kHighScoresItem;
+    case MenuItem::Exit: return texts::kExitItem;
+    case MenuItem::About: return texts::kAboutItem;
+    case MenuItem::Minimise: return texts::kMinimiseItem;
     }
     return {};
 }
@@ -300,9 +358,19 @@ bool BoardWindow::event(QEvent* e)
 
 void BoardWindow::keyPressEvent(QKeyEvent* e)
 {
-    if (e->isAutoRepeat())
-        return;
+    const bool fresh = held_.press(*e);
     const KeyIntent intent = keyIntent(e->key(), e->modifiers());
+    if (!fresh) {
+        // A repeat presses nothing; a menu key's item stays lit for as long as it is held, also
+        // where the window system let it go for a moment between repeats.
+        if (const auto* item = std::get_if<MenuItem>(&intent)) {
+            if (Picture* lit = litPicture(*item); lit->isHidden()) {
+                lit->show();
+                keyLights_.emplace_back(e->key(), lit);
+            }
+        }
+        return;
+    }
     if (const auto* ball = std::get_if<core::Ball>(&intent)) {
         // The same test a press of the mouse meets: a lit or disabled ball takes none.
         if (ballTakesPresses(*ball))
@@ -316,6 +384,8 @@ void BoardWindow::keyPressEvent(QKeyEvent* e)
         pressItemByKey(*item);
     } else if (std::holds_alternative<ClosePanel>(intent)) {
         emit closePanelPressed();
+    } else if (std::holds_alternative<ToggleMute>(intent)) {
+        emit mutePressed();
     } else {
         e->ignore();
     }
@@ -323,7 +393,7 @@ void BoardWindow::keyPressEvent(QKeyEvent* e)
 
 void BoardWindow::keyReleaseEvent(QKeyEvent* e)
 {
-    if (e->isAutoRepeat())
+    if (!held_.release(*e) && e->isAutoRepeat())
         return;
     bool lit = false;
     for (const auto& [key, picture] : keyLights_) {
@@ -360,6 +430,13 @@ void BoardWindow::forgetKeyLight(Picture* lit)
 
 bool BoardWindow::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == nameBox_) {
+        // A key whose press the board took (the miss that brings the prompt) is let go in the
+        // box: the board must know, or the key would stay held for the board.
+        if (e->type() == QEvent::KeyRelease)
+            held_.release(*static_cast<QKeyEvent*>(e));
+        return false;
+    }
     switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

@@ -3,6 +3,7 @@
 
 #include "core/ball.h"
 #include "core/menustate.h"
+#include "ui/heldkeys.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -21,6 +22,8 @@ class TextLabel;
 
 // The items of the menu painted on the board's right-hand side and top right corner.
 enum class MenuItem { Start, Mode, HighScores, Exit, About, Minimise };
+// The property that marks the widget standing for a menu item, for assistive technologies.
+inline constexpr char kMenuItemProperty[] = "menuItem";
 
 // 800 x 600, borderless, at the screen's top-left corner. The picture of the board carries the
 // balls drawn bright and the menu in its normal look; the widgets above it show the balls at
@@ -33,7 +36,7 @@ enum class MenuItem { Start, Mode, HighScores, Exit, About, Minimise };
 // The keys (boardkeys.h) ask for what the mouse asks for, under the same conditions: a ball key
 // raises ballPressed only for a ball that takes presses, a menu key raises its item's signal
 // only while the item takes presses, and a menu key lights its item for as long as it is held.
-// A key held down does not repeat. While the name box is shown it keeps every key.
+// A key held down does not repeat (heldkeys.h). While the name box is shown it keeps every key.
 class BoardWindow : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +55,8 @@ public:
     void showAbout(bool shown);
     void showReveal(const QString& text);
     void hideReveal();
+    // The mark on the board that says every sound is muted.
+    void showMuted(bool muted);
     // Keys typed while the given window of the board is active (the high-score panel) work as on
     // the board; when it hides while the board is up, the board takes the keyboard back.
     void takeKeysFrom(QWidget& window);
@@ -59,6 +64,7 @@ public:
     // What the player sees now.
     bool aboutShown() const;
     bool revealShown() const;
+    bool mutedMarkShown() const;
     QString revealText() const;
     QString status() const;
     QString scoreText(int player) const;
@@ -73,6 +79,10 @@ public:
     // Where an item takes its press, and where the pointer lights it, in board pixels.
     QRect menuItemPlace(MenuItem item) const;
     QRect menuItemZone(MenuItem item) const;
+    // The item's name as it reads on the board, and a press of it as its key makes: for
+    // assistive technologies.
+    QString menuItemName(MenuItem item) const;
+    void pressMenuItem(MenuItem item) { pressItemByKey(item); }
 
 signals:
     // Left-button presses on a menu item that takes presses.
@@ -96,6 +106,8 @@ signals:
     void revealSpotPressed(Qt::KeyboardModifiers modifiers);
     // Escape: the panel in front should close, as a click on it would close it.
     void closePanelPressed();
+    // M: every sound should be muted, or given back.
+    void mutePressed();
     // Enter in the name box.
     void nameEntered(const QString& name);
     // The window was first shown, or was minimised or restored.
@@ -122,6 +134,7 @@ private:
 
     QPixmap board_;
     bool shownOnce_ = false;
+    int players_ = 1;
 
     std::array<BallButton*, core::kBallCount> balls_{};
     std::array<Picture*, core::kBallCount> reflections_{};
@@ -142,6 +155,7 @@ private:
 
     QPixmap onePlayer_, onePlayerLit_, twoPlayers_, twoPlayersLit_;
 
+    HeldKeys held_;
     // The items lit by keys still held, each with its key, that were not lit before.
     std::vector<std::pair<int, Picture*>> keyLights_;
 
@@ -149,6 +163,7 @@ private:
     std::array<TextLabel*, 2> scoreTexts_{};
     TextLabel* resultLine_;
     TextLabel* revealLine_;
+    Picture* mutedMark_;
     NameBox* nameBox_;
     AboutPanel* aboutPanel_;
 };

@@ -2,6 +2,7 @@
 #include "ui/exitpage.h"
 
 #include "core/texts.h"
+#include "ui/accessibility.h"
 #include "ui/art.h"
 #include "ui/widgets.h"
 #include "ui/windowhints.h"
@@ -37,7 +38,8 @@ ExitPage::ExitPage() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     text_->setWordWrap(true);
     text_->setText(core::texts::kExitPageText);
 
-    link_ = new TextLabel(this, layout::kExitPageLink, sansFont(13.5, true), kLinkIdle, Qt::AlignHCenter);
+    link_ = new LinkLabel(this, layout::kExitPageLink, sansFont(13.5, true), kLinkIdle, Qt::AlignHCenter);
+    link_->setFocusPolicy(Qt::TabFocus);
     link_->setObjectName(QStringLiteral("link"));
     link_->setText(core::texts::kMakerAddress);
     link_->setCursor(QCursor(art(QStringLiteral("linkcursor")), layout::kCursorHotX, layout::kCursorHotY));
@@ -54,9 +56,11 @@ ExitPage::ExitPage() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     // The page answers the keyboard as a dialog with one button does: Enter and Space press
     // "Quitter", and so does Escape (see keyPressEvent).
     quit_->setAutoDefault(true);
+    setTabOrder(quit_, link_);
     quit_->setFocus();
 
     keepOutOfTaskbar(*this);
+    installAccessibility();
 }
 
 ExitPage::~ExitPage() = default;

@@ -8,12 +8,15 @@ class QPushButton;
 
 namespace ui {
 
+class LinkLabel;
 class TextLabel;
 
 // 382 x 262, borderless, out of the taskbar. The link turns blue under the pointer and white
 // again when the pointer moves over the page's background; moves over the text or the button
 // leave it as it is. Closing the page, the program's last window, ends the program. Shown, it
-// takes the keyboard: Enter, Space and Escape press "Quitter".
+// takes the keyboard with "Quitter" focused; Tab and Shift+Tab move between the button and the
+// link, each marked while it has the keyboard; Enter and Space press the one that has it, and
+// Escape presses "Quitter".
 class ExitPage : public QWidget {
     Q_OBJECT
 public:
@@ -40,7 +43,7 @@ private:
     void setLinkColour(const QColor& c);
 
     TextLabel* text_;
-    TextLabel* link_;
+    LinkLabel* link_;
     QPushButton* quit_;
     QPixmap background_;
 };

@@ -1,6 +1,7 @@
 // The high-score panel's window and rows.
 #include "ui/highscorepanel.h"
 
+#include "core/texts.h"
 #include "ui/art.h"
 #include "ui/layout.h"
 #include "ui/widgets.h"
@@ -18,6 +19,7 @@ HighScorePanel::HighScorePanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWind
     setGeometry(toQRect(layout::kHighScorePanel));
     setFixedSize(layout::kHighScorePanel.w, layout::kHighScorePanel.h);
     keepOutOfTaskbar(*this);
+    setAccessibleName(core::texts::kHighScoresName);
     picture_ = art(QStringLiteral("highscorepanel"));
 
     const QFont font = comicFont(9.75);
@@ -36,6 +38,9 @@ void HighScorePanel::showRows(const core::HighScoreTable& rows)
     for (int row = 0; row < core::kHighScoreRows; ++row) {
         names_[row]->setText(rows[row].name);
         scores_[row]->setText(QString::number(rows[row].score));
+        // A screen reader reads a whole row at the name.
+        names_[row]->setAccessibleName(core::texts::kHighScoreRowName.arg(QString::number(row + 1), rows[row].name,
+                                                                          QString::number(rows[row].score)));
     }
 }
 

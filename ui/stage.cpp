@@ -2,6 +2,7 @@
 #include "ui/stage.h"
 
 #include "core/texts.h"
+#include "ui/accessibility.h"
 #include "ui/art.h"
 #include "ui/layout.h"
 
@@ -22,6 +23,7 @@ Stage::Stage() : QGraphicsView(static_cast<QWidget*>(nullptr))
     setWindowTitle(core::texts::kBoardTitle);
     setWindowIcon(QIcon(art(QStringLiteral("icon"))));
     setObjectName(QStringLiteral("stage"));
+    installAccessibility();  // a screen reader finds the windows placed on the stage in it
     auto* scene = new QGraphicsScene(0, 0, layout::kBoardWidth, layout::kBoardHeight, this);
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(scene);

@@ -116,6 +116,42 @@ void TextLabel::mouseReleaseEvent(QMouseEvent* e)
         emit clicked();
 }
 
+void LinkLabel::paintEvent(QPaintEvent* e)
+{
+    TextLabel::paintEvent(e);
+    if (!hasFocus())
+        return;
+    // The frame hugs the text, in the text's own colour, one pixel around it.
+    const QRect text = fontMetrics().boundingRect(contentsRect(), int(alignment()), this->text());
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(text.adjusted(-2, -1, 1, 0).intersected(rect().adjusted(0, 0, -1, -1)));
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* e)
+{
+    const int key = e->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        if (!e->isAutoRepeat())
+            emit clicked();
+        return;
+    }
+    TextLabel::keyPressEvent(e);
+}
+
+void LinkLabel::focusInEvent(QFocusEvent* e)
+{
+    TextLabel::focusInEvent(e);
+    update();
+}
+
+void LinkLabel::focusOutEvent(QFocusEvent* e)
+{
+    TextLabel::focusOutEvent(e);
+    update();
+}
+
 PictureBox::PictureBox(QWidget* parent, layout::Rect place, const QPixmap& picture) : QWidget(parent), picture_(picture)
 {
     setGeometry(toQRect(place));

@@ -71,6 +71,20 @@ private:
     bool pressedInside_ = false;
 };
 
+// A label that stands for a link: reached with Tab, it shows a dotted frame around its text while
+// it has the keyboard, and Enter or Space click it.
+class LinkLabel : public TextLabel {
+    Q_OBJECT
+public:
+    using TextLabel::TextLabel;
+
+protected:
+    void paintEvent(class QPaintEvent* e) override;
+    void keyPressEvent(class QKeyEvent* e) override;
+    void focusInEvent(class QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
 // A picture that holds other widgets; raises a press with any button and a click.
 class PictureBox : public QWidget {
     Q_OBJECT

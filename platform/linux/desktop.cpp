@@ -78,6 +78,14 @@ QString userDataHome()
     return QDir::cleanPath(home + QStringLiteral("/.local/share"));
 }
 
+QString userConfigHome()
+{
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(xdg)))
+        return QString::fromLocal8Bit(xdg);
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
 namespace {
 
 // Whether a Wayland compositor takes connections on WAYLAND_DISPLAY: a socket name in

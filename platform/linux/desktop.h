@@ -37,6 +37,8 @@ QString programFolder();
 // when that is an absolute path, else the home of the user's account; the empty text when there
 // is no absolute home either. A relative path is never resolved against the current folder.
 QString userDataHome();
+// $XDG_CONFIG_HOME when it is set to an absolute path, otherwise ~/.config.
+QString userConfigHome();
 
 // Whether a Qt program can start here; otherwise a message for the user on why not. A
 // WAYLAND_DISPLAY whose socket no compositor serves counts as no display. The

@@ -119,7 +119,7 @@ public:
         return true;
     }
 
-    void play(const QString& path, bool noDefault) override
+    void start(const QString& path, bool noDefault) override
     {
         if (!ensureOpen())
             return;
@@ -130,6 +130,12 @@ public:
         if (chunk)
             Mix_PlayChannel(kChannel, chunk, 0);
         restartRelease();
+    }
+
+    void stop() override
+    {
+        if (deviceOpen_)
+            Mix_HaltChannel(kChannel);
     }
 
     void setInPlay(bool on) override

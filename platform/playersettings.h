@@ -1,0 +1,29 @@
+// The player's own settings, kept from one run to the next.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Kept in <configHome>/tessala/settings.ini, in Qt's INI form. Every reading and writing goes to
+// the file itself, so two copies of the program never keep a stale choice. A file that cannot be
+// read counts as no choice made, and one that cannot be written loses the choice at the end of
+// the run; either is said in one line on stderr, once, and the game goes on.
+class PlayerSettings {
+public:
+    explicit PlayerSettings(QString configHome);
+
+    QString file() const { return file_; }
+
+    // Whether the player muted the game; false when no choice was kept.
+    bool muted();
+    void setMuted(bool on);
+
+private:
+    void complain(const char* what);
+
+    QString file_;
+    bool complained_ = false;
+};
+
+}  // namespace platform

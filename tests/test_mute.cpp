@@ -1,0 +1,227 @@
+// The mute key: M silences every sound and gives it back, the choice is kept in the player's
+// settings folder for the next run, and the game's pace never changes with it.
+#include "core/texts.h"
+#include "platform/playersettings.h"
+#include "tests/fixture.h"
+#include "ui/widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <tuple>
+
+using core::Ball;
+using testing_support::ApplicationTest;
+using testing_support::BoardTest;
+
+namespace {
+
+// Whatever the code under test writes on stderr meanwhile.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        file_.open();
+        std::fflush(stderr);
+        saved_ = dup(2);
+        dup2(file_.handle(), 2);
+    }
+    ~StderrCapture() { release(); }
+    QString text()
+    {
+        release();
+        file_.seek(0);
+        return QString::fromLocal8Bit(file_.readAll());
+    }
+
+private:
+    void release()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+QString settingsFile(const testing_support::Platform& p)
+{
+    return p.configHome.path() + QStringLiteral("/tessala/settings.ini");
+}
+
+class Mute : public BoardTest {
+protected:
+    // The board's look and the game's times as a playback of the sequence goes: every change of
+    // a ball, with its time.
+    using Change = std::tuple<std::int64_t, Ball, bool>;
+    std::vector<Change> playbackOf(const std::vector<int>& balls)
+    {
+        std::vector<Change> seen;
+        const QMetaObject::Connection watch
+            = QObject::connect(&controller().balls(), &core::BallRack::changed, &board(),
+                               [&](Ball b) { seen.emplace_back(now(), b, controller().balls().bright(b)); });
+        p.random = decltype(p.random)();
+        p.random.pushBalls(balls);
+        startGame();
+        for (std::size_t round = 0; round < balls.size(); ++round) {
+            untilInput();
+            repeatSequence();
+        }
+        untilInput();
+        QObject::disconnect(watch);
+        return seen;
+    }
+};
+
+TEST_F(Mute, MSilencesEverySoundUntilPressedAgainAndShowsAMarkMeanwhile)
+{
+    EXPECT_FALSE(board().mutedMarkShown());
+    const auto* mark = board().findChild<ui::Picture*>(QStringLiteral("mutedMark"));
+    ASSERT_TRUE(mark);
+    EXPECT_FALSE(mark->picture().isNull()) << "the mark has no picture";
+    p.random.pushBalls({1, 2});
+    startGame();
+    untilInput();
+    ASSERT_EQ(p.sound.played.size(), 1u);
+
+    key(Qt::Key_M);
+    EXPECT_TRUE(p.sound.muted());
+    EXPECT_TRUE(board().mutedMarkShown());
+    EXPECT_EQ(p.sound.stopped, 1) << "the sound playing when M was pressed was not cut off";
+    // A press and a whole playback of two balls: nothing sounds.
+    repeatSequence();
+    untilInput();
+    EXPECT_EQ(p.sound.played.size(), 1u);
+    EXPECT_EQ(board().scoreText(1), "10") << "the game goes on as before";
+
+    key(Qt::Key_M);
+    EXPECT_FALSE(p.sound.muted());
+    EXPECT_FALSE(board().mutedMarkShown());
+    repeatSequence();
+    ASSERT_EQ(p.sound.played.size(), 3u);
+    EXPECT_EQ(p.sound.played[1].path, soundFile(1));
+    EXPECT_EQ(p.sound.played[2].path, soundFile(2));
+}
+
+TEST_F(Mute, MutingChangesNoTiming)
+{
+    // Every change of the balls, timed from the game's start, is the same muted as not.
+    auto fromStart = [this](std::vector<Change> changes, std::int64_t start) {
+        for (Change& c : changes)
+            std::get<0>(c) -= start;
+        return changes;
+    };
+    std::int64_t start = now();
+    const std::vector<Change> loud = fromStart(playbackOf({3, 1, 4}), start);
+    restart();
+    key(Qt::Key_M);
+    start = now();
+    const std::vector<Change> muted = fromStart(playbackOf({3, 1, 4}), start);
+    ASSERT_GT(loud.size(), 20u);
+    EXPECT_EQ(muted, loud);
+    EXPECT_TRUE(p.sound.muted());
+}
+
+TEST_F(Mute, TheNameBoxTakesMAsALetter)
+{
+    p.writeScoreFile(core::defaultTable());
+    restart();
+    p.random.pushBalls({1});
+    startGame();
+    untilInput();
+    repeatSequence();
+    untilInput();
+    repeatSequence();
+    untilPressable();
+    pressBall(2);  // a miss at 30 points: the table asks for a name
+    ASSERT_TRUE(board().namePromptShown());
+    key(Qt::Key_M);
+    EXPECT_FALSE(p.sound.muted());
+    EXPECT_TRUE(board().nameText().endsWith('m'));
+}
+
+class MuteKept : public ApplicationTest {
+protected:
+    void pressM() { QTest::keyClick(&board()->window(), Qt::Key_M); }
+    // A new run of the program: its sound starts as any new process's does, with nothing muted.
+    void restartProgram()
+    {
+        p.sound.setMuted(false);
+        p.sound.played.clear();
+        start();
+    }
+};
+
+TEST_F(MuteKept, AMutedGameIsSilentFromItsNextStart)
+{
+    startToBoard();
+    ASSERT_EQ(p.sound.played.size(), 1u) << "the start-up sound";
+    pressM();
+    QSettings kept(settingsFile(p), QSettings::IniFormat);
+    EXPECT_TRUE(kept.value("sound/muted").toBool());
+
+    restartProgram();
+    EXPECT_TRUE(p.sound.muted());
+    p.clock.advance(app::Application::kBoardAfterMs);
+    ASSERT_TRUE(board());
+    EXPECT_TRUE(board()->window().mutedMarkShown());
+    EXPECT_TRUE(p.sound.played.empty()) << "the start-up sound played while muted";
+
+    pressM();
+    restartProgram();
+    EXPECT_FALSE(p.sound.muted());
+    ASSERT_EQ(p.sound.played.size(), 1u);
+    p.clock.advance(app::Application::kBoardAfterMs);
+    ASSERT_TRUE(board());
+    EXPECT_FALSE(board()->window().mutedMarkShown());
+}
+
+TEST_F(MuteKept, SettingsThatCannotBeReadOrWrittenAreSaidOnceOnStderrAndTheGameGoesOn)
+{
+    // A folder where the file should be: neither readable nor writable as a file, even for root.
+    ASSERT_TRUE(QDir().mkpath(settingsFile(p)));
+    StderrCapture err;
+    startToBoard();
+    EXPECT_FALSE(p.sound.muted());
+    pressM();
+    EXPECT_TRUE(p.sound.muted()) << "the mute holds for this run";
+    EXPECT_TRUE(board()->window().mutedMarkShown());
+    pressM();
+    const QString said = err.text();
+    EXPECT_TRUE(p.messages.shown.empty());
+    QStringList lines = said.split('\n', Qt::SkipEmptyParts);
+    lines = lines.filter(QRegularExpression(QStringLiteral("^tessala: ")));  // the toolkit's own notes aside
+    EXPECT_GE(lines.size(), 1) << "nothing said";
+    EXPECT_LE(lines.size(), 2) << qPrintable(said);  // at most once for the read and once for the writes
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith("tessala: ") && line.contains(settingsFile(p))) << qPrintable(line);
+}
+
+TEST(PlayerSettings, KeepsTheChoiceInItsFolderAndReadsGarbageAsNoChoice)
+{
+    QTemporaryDir home;
+    platform::PlayerSettings settings(home.path() + "/deeper");
+    EXPECT_FALSE(settings.muted()) << "no file: no choice";
+    settings.setMuted(true);
+    EXPECT_TRUE(QFile::exists(home.path() + "/deeper/tessala/settings.ini")) << "the folders are made";
+    EXPECT_TRUE(platform::PlayerSettings(home.path() + "/deeper").muted());
+
+    QFile f(settings.file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[sound]\nmuted=perhaps\n\x01\x02garbage\n");
+    f.close();
+    EXPECT_FALSE(platform::PlayerSettings(home.path() + "/deeper").muted());
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The accessible interfaces of the controls the windows paint themselves.
+#include "ui/accessibility.h"
+
+#include "ui/ballbutton.h"
+#include "ui/boardwindow.h"
+#include "ui/widgets.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+
+namespace ui {
+
+namespace {
+
+// A control painted by the program that a screen reader should take for a button (or a link):
+// the toolkit's widget interface, with the role, name, state and press its owner gives it.
+class PaintedControl : public QAccessibleWidget {
+public:
+    PaintedControl(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) { }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            press();
+    }
+
+protected:
+    virtual void press() = 0;
+};
+
+class BallControl final : public PaintedControl {
+public:
+    explicit BallControl(BallButton* ball) : PaintedControl(ball, QAccessible::Button) { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = PaintedControl::state();
+        // A lit ball is hidden behind the board's own bright picture; it takes no press either.
+        s.invisible = false;
+        s.disabled = !takesPresses();
+        s.focusable = false;
+        return s;
+    }
+
+private:
+    bool takesPresses() const { return !widget()->isHidden() && widget()->isEnabled(); }
+    void press() override
+    {
+        if (takesPresses())
+            emit static_cast<BallButton*>(widget())->pressed();
+    }
+};
+
+class MenuItemControl final : public PaintedControl {
+public:
+    MenuItemControl(QWidget* zone, BoardWindow* board, MenuItem item)
+        : PaintedControl(zone, QAccessible::Button), board_(board), item_(item)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return board_->menuItemName(item_);
+        return PaintedControl::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = PaintedControl::state();
+        s.disabled = !board_->menuItemEnabled(item_);
+        s.focusable = false;
+        return s;
+    }
+
+private:
+    void press() override { board_->pressMenuItem(item_); }
+
+    BoardWindow* board_;
+    MenuItem item_;
+};
+
+class LinkControl final : public PaintedControl {
+public:
+    explicit LinkControl(LinkLabel* link) : PaintedControl(link, QAccessible::Link) { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<LinkLabel*>(widget())->text();
+        return PaintedControl::text(t);
+    }
+
+private:
+    void press() override { emit static_cast<LinkLabel*>(widget())->clicked(); }
+};
+
+// The stage shows the windows placed on it as pictures of its own, and the toolkit knows of no
+// window of theirs; so the stage gives them to a screen reader as its children, the shown ones,
+// bottom first.
+class StageView final : public QAccessibleWidget {
+public:
+    explicit StageView(QWidget* stage) : QAccessibleWidget(stage, QAccessible::Window) { }
+
+    int childCount() const override { return int(placed().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> windows = placed();
+        if (index < 0 || index >= windows.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(windows[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(placed().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+private:
+    QList<QWidget*> placed() const
+    {
+        QList<QWidget*> windows;
+        const QGraphicsScene* scene = static_cast<QGraphicsView*>(widget())->scene();
+        if (!scene)
+            return windows;
+        for (QGraphicsItem* item : scene->items(Qt::AscendingOrder))
+            if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item); proxy && proxy->isVisible())
+                if (QWidget* w = proxy->widget())
+                    windows.append(w);
+        return windows;
+    }
+};
+
+QAccessibleInterface* controlFor(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("ui::Stage"))
+        return new StageView(static_cast<QWidget*>(object));
+    if (className == QLatin1String("ui::BallButton"))
+        return new BallControl(static_cast<BallButton*>(object));
+    if (className == QLatin1String("ui::LinkLabel"))
+        return new LinkControl(static_cast<LinkLabel*>(object));
+    if (auto* w = qobject_cast<QWidget*>(object)) {
+        const QVariant item = w->property(kMenuItemProperty);
+        if (item.isValid())
+            if (auto* board = qobject_cast<BoardWindow*>(w->parentWidget()))
+                return new MenuItemControl(w, board, MenuItem(item.toInt()));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void installAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(controlFor);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace ui
