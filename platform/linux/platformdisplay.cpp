@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdio>
 
 namespace platform {
