@@ -244,10 +244,8 @@ TEST_F(Keys, DuringAPlaybackBallKeysAreJudgedAndALitOrDisabledBallTakesNone)
     ASSERT_TRUE(bright(2));
     ASSERT_EQ(game().phase(), core::Phase::Playback);
     const std::size_t sounded = p.sound.played.size();
-    QSignalSpy presses(&board(), &ui::BoardWindow::ballPressed);
     ballKey(2);
-    EXPECT_EQ(presses.count(), 0) << "the window reports only presses a ball takes, as for the mouse";
-    EXPECT_EQ(p.sound.played.size(), sounded);
+    EXPECT_EQ(p.sound.played.size(), sounded) << "the game takes no press on a lit ball";
     EXPECT_EQ(game().inputIndex(), 0);
     EXPECT_EQ(board().scoreText(1), "10");
 

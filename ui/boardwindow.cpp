@@ -372,9 +372,8 @@ void BoardWindow::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (const auto* ball = std::get_if<core::Ball>(&intent)) {
-        // The same test a press of the mouse meets: a lit or disabled ball takes none.
-        if (ballTakesPresses(*ball))
-            emit ballPressed(*ball);
+        // Whether the ball takes the press is the game's to say, as for a click.
+        emit ballPressed(*ball);
     } else if (const auto* item = std::get_if<MenuItem>(&intent)) {
         Picture* lit = litPicture(*item);
         if (lit->isHidden()) {

@@ -33,10 +33,11 @@ inline constexpr char kMenuItemProperty[] = "menuItem";
 // show...() calls say what to show. A menu item that is not enabled takes no press, but still
 // lights under the pointer.
 //
-// The keys (boardkeys.h) ask for what the mouse asks for, under the same conditions: a ball key
-// raises ballPressed only for a ball that takes presses, a menu key raises its item's signal
-// only while the item takes presses, and a menu key lights its item for as long as it is held.
-// A key held down does not repeat (heldkeys.h). While the name box is shown it keeps every key.
+// The keys (boardkeys.h) ask for what the mouse asks for: a ball key raises ballPressed, and the
+// game decides whether the ball takes it (as the ball's own widget does for the mouse, from the
+// same state); a menu key raises its item's signal only while the item takes presses, and
+// lights its item for as long as it is held. A key held down does not repeat (heldkeys.h).
+// While the name box is shown it keeps every key.
 class BoardWindow : public QWidget {
     Q_OBJECT
 public:
@@ -97,7 +98,7 @@ signals:
     void statusLineClicked();
     void scoreBoxClicked();
 
-    // A left-button press on a ball that takes presses.
+    // A left-button press on a ball that takes presses, or the ball's key.
     void ballPressed(core::Ball ball);
     // A press with any button on the board where no widget lies.
     void boardPressed();
