@@ -109,8 +109,10 @@ private:
     {
         platform::noteScaled(desktop_, chosen);
         chosen_ = std::move(chosen);
-        if (auto* guard = dynamic_cast<platform::DisplayGuard*>(chosen_.display.get()))
+        if (auto* guard = dynamic_cast<platform::DisplayGuard*>(chosen_.display.get())) {
             guard->catchEndSignals();
+            guard->listenToWatcher();
+        }
         display_.set(chosen_.display.get());
         done_(chosen_.presentation);
     }

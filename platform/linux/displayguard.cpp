@@ -2,6 +2,7 @@
 // the watcher process.
 #include "platform/linux/displayguard.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
@@ -230,11 +231,7 @@ bool DisplayGuard::startWatcher(const QByteArray& xDisplay, std::chrono::millise
         heard.append(buffer, static_cast<std::size_t>(n));
         if (const std::size_t end = heard.find('\n'); end != std::string::npos) {
             if (std::string_view(heard).substr(0, end) == kGuardReady) {
-                // Its line closes when it dies: the loop hears that.
-                if (QCoreApplication::instance()) {
-                    watcherNotifier_ = new QSocketNotifier(watcherFd_, QSocketNotifier::Read);
-                    connect(watcherNotifier_, &QSocketNotifier::activated, this, &DisplayGuard::onWatcherLine);
-                }
+                listenToWatcher();
                 return true;
             }
             break;
@@ -245,6 +242,17 @@ bool DisplayGuard::startWatcher(const QByteArray& xDisplay, std::chrono::millise
     std::fprintf(stderr, "tessala: %s did not get ready to watch the display\n", program.constData());
     stopWatcher();
     return false;
+}
+
+void DisplayGuard::listenToWatcher()
+{
+    // A socket notifier works only on a thread with an event loop: a guard made on a worker
+    // thread listens once it is on the program's own.
+    if (watcherFd_ < 0 || watcherNotifier_ || !QCoreApplication::instance() || !QAbstractEventDispatcher::instance())
+        return;
+    // Its line closes when it dies: the loop hears that.
+    watcherNotifier_ = new QSocketNotifier(watcherFd_, QSocketNotifier::Read);
+    connect(watcherNotifier_, &QSocketNotifier::activated, this, &DisplayGuard::onWatcherLine);
 }
 
 void DisplayGuard::stopWatcher()

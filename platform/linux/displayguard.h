@@ -62,6 +62,9 @@ public:
     // it is ready. False, and no watcher, when it cannot start or does not say so in time. With
     // an event loop, the guard hears when the watcher dies.
     bool startWatcher(const QByteArray& xDisplay, std::chrono::milliseconds wait);
+    // Hears the watcher's end on the calling thread's event loop. startWatcher() does it where it
+    // runs with one; a guard started on a worker thread calls it once moved to the program's.
+    void listenToWatcher();
     // Switches to `size` and back, with the watcher standing by: true when the display had that
     // size after the switch and still `settle` later, and the desktop came back whole. The next
     // switch saves the desktop's layout afresh.

@@ -212,17 +212,34 @@ bool LayoutFile::write(const SavedLayout& saved) const
 
 void LayoutFile::remove() const { ::unlink(path_.c_str()); }
 
-LayoutFileLock::LayoutFileLock(const LayoutFile& file)
+LayoutFileLock::LayoutFileLock(const LayoutFile& file) : layoutPath_(file.path()), lockPath_(file.path() + ".lock")
 {
-    fd_ = ::open((file.path() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    // The holder that leaves no layout behind removes the lock's file too: whoever waited on that
+    // file then holds a lock on a name that is gone, and takes the lock again on the file now there.
+    for (;;) {
+        fd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0)
+            return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat held { };
+        struct stat named { };
+        if (::fstat(fd_, &held) == 0 && ::lstat(lockPath_.c_str(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino)
+            return;
+        ::close(fd_);
     }
 }
 
 LayoutFileLock::~LayoutFileLock()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ < 0)
+        return;
+    // Nothing left to give back: nothing of ours stays in the folder.
+    struct stat st { };
+    if (::lstat(layoutPath_.c_str(), &st) != 0 && errno == ENOENT)
+        ::unlink(lockPath_.c_str());
+    ::close(fd_);
 }
 
 std::string giveBackLeftLayout(const LayoutFile& file)

@@ -63,7 +63,8 @@ private:
 };
 
 // The layout file's lock, held for its life (flock on the file's path with ".lock" added): the
-// program, its watcher and the next start give the display back one at a time.
+// program, its watcher and the next start give the display back one at a time. The lock's file
+// goes when the last holder leaves no layout file behind.
 class LayoutFileLock {
 public:
     explicit LayoutFileLock(const LayoutFile& file);
@@ -72,6 +73,8 @@ public:
     LayoutFileLock& operator=(const LayoutFileLock&) = delete;
 
 private:
+    std::string layoutPath_;
+    std::string lockPath_;
     int fd_ = -1;
 };
 
