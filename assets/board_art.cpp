@@ -420,10 +420,11 @@ void paintMenuButton(QPainter& p, const layout::Rect& where, const QString& text
     p.restore();
 }
 
-void paintAboutButton(QPainter& p, bool lit)
+// A round engraved plate in `place`: a metal ring and a face, lit or at rest, with the light from
+// the top left. Returns the face's box, for what is engraved on it.
+QRectF paintRoundPlate(QPainter& p, const layout::Rect& place, bool lit)
 {
-    const QRectF r = QRectF(qrect(layout::kAboutLit)).adjusted(1.5, 1.5, -1.5, -1.5);
-    p.save();
+    const QRectF r = QRectF(qrect(place)).adjusted(1.5, 1.5, -1.5, -1.5);
     p.setRenderHint(QPainter::Antialiasing, true);
     QLinearGradient ring(r.topLeft(), r.bottomRight());
     ring.setColorAt(0, QColor(0xF4, 0xF6, 0xFC));
@@ -446,6 +447,13 @@ void paintAboutButton(QPainter& p, bool lit)
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawEllipse(faceBox);
+    return faceBox;
+}
+
+void paintAboutButton(QPainter& p, bool lit)
+{
+    p.save();
+    const QRectF faceBox = paintRoundPlate(p, layout::kAboutLit, lit);
     const QPainterPath mark
         = centredTextPath(QStringLiteral("?"), face(QStringLiteral("DejaVu Sans"), 22, QFont::Bold), faceBox.center());
     if (lit)
@@ -459,24 +467,8 @@ void paintAboutButton(QPainter& p, bool lit)
 // A round plate like the about item's, engraved with a loudspeaker struck through in red.
 void paintMutedMark(QPainter& p)
 {
-    const QRectF r = QRectF(qrect(layout::kMutedMark)).adjusted(1.5, 1.5, -1.5, -1.5);
     p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QLinearGradient ring(r.topLeft(), r.bottomRight());
-    ring.setColorAt(0, QColor(0xF4, 0xF6, 0xFC));
-    ring.setColorAt(0.5, QColor(0x80, 0x88, 0xA0));
-    ring.setColorAt(1, QColor(0x1C, 0x20, 0x2C));
-    p.setPen(QPen(QColor(0x10, 0x12, 0x1C), 1.0));
-    p.setBrush(ring);
-    p.drawEllipse(r);
-    const QRectF faceBox = r.adjusted(3.5, 3.5, -3.5, -3.5);
-    QRadialGradient g(faceBox.center() + QPointF(-5, -6), faceBox.width() * 0.75);
-    g.setColorAt(0, QColor(0xD8, 0xDE, 0xEA));
-    g.setColorAt(0.5, QColor(0x8A, 0x96, 0xB0));
-    g.setColorAt(1, QColor(0x4A, 0x54, 0x6C));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(faceBox);
+    const QRectF faceBox = paintRoundPlate(p, layout::kMutedMark, false);
 
     const QPointF c = faceBox.center();
     QPainterPath speaker;
