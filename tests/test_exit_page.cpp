@@ -149,6 +149,16 @@ protected:
         runDeferredDeletes();
         return application().exitPage();
     }
+    // A run up to its exit page from a board that had the keyboard, as a player gets there.
+    ui::ExitPage* toExitPageByKeyboard()
+    {
+        startToBoard();
+        QApplication::setActiveWindow(&board()->window());
+        pressExit();
+        runDeferredDeletes();
+        QCoreApplication::processEvents();
+        return application().exitPage();
+    }
     QLabel* link() { return application().exitPage()->findChild<QLabel*>(QStringLiteral("link")); }
     QPushButton* quitter() { return application().exitPage()->findChild<QPushButton*>(QStringLiteral("quit")); }
     void clickLink(Qt::MouseButton button = Qt::LeftButton) { QTest::mouseClick(link(), button); }
@@ -286,13 +296,8 @@ TEST_F(Page, ThePageTakesTheKeyboardAndItsButtonAnswersEnterSpaceAndEscape)
         = {{Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"}, {Qt::Key_Space, "Space"}, {Qt::Key_Escape, "Escape"}};
     for (const auto& [key, name] : keys) {
         SCOPED_TRACE(name);
-        startToBoard();
-        QApplication::setActiveWindow(&board()->window());
-        pressExit();
-        runDeferredDeletes();
-        ui::ExitPage* page = application().exitPage();
+        ui::ExitPage* page = toExitPageByKeyboard();
         ASSERT_TRUE(page);
-        QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::activeWindow(), page);
         EXPECT_EQ(page->focusWidget(), quitter());
         QTest::keyClick(page->windowHandle(), Qt::Key_A);
@@ -325,13 +330,8 @@ TEST_F(Page, TabMovesBetweenTheButtonAndTheLinkAndTheKeysPressTheOneMarked)
     p.launcher.opener = "/usr/bin/xdg-open";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        startToBoard();
-        QApplication::setActiveWindow(&board()->window());
-        pressExit();
-        runDeferredDeletes();
-        ui::ExitPage* page = application().exitPage();
+        ui::ExitPage* page = toExitPageByKeyboard();
         ASSERT_TRUE(page);
-        QCoreApplication::processEvents();
         const QImage unmarked = link()->grab().toImage();
         for (Qt::Key tab : c.tabs)
             QTest::keyClick(page->windowHandle(), tab, tab == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
