@@ -788,16 +788,25 @@ TEST_F(RandrOnLargerXvfb, TheNextStartGivesBackTheLayoutARunThatDiedWithItsWatch
     ASSERT_TRUE(screen_->showOnOneMonitor({800, 600}));
     expectBoardShown(*screen_);
 
-    platform::giveBackLeftDisplay(layoutPath());
+    platform::giveBackLeftDisplay({800, 600}, layoutPath());
     EXPECT_EQ(screen_->layout(), desktop_);
     EXPECT_EQ(screen_->ownModes(), 0) << "no mode of the dead run is left";
     EXPECT_FALSE(layoutFileExists());
 
     // A damaged file is removed and touches nothing.
     std::ofstream(layoutPath()) << "tessala display layout 1\ndisplay";
-    platform::giveBackLeftDisplay(layoutPath());
+    platform::giveBackLeftDisplay({800, 600}, layoutPath());
     EXPECT_FALSE(layoutFileExists());
     EXPECT_EQ(screen_->layout(), desktop_);
+
+    // A display that no longer shows the board's size is not the dead run's (a new server under
+    // the same name, or the user changed it): its layout stays, only the file goes.
+    platform::DisplayLayout stale = desktop_;
+    stale.mmWidth += 100;
+    ASSERT_TRUE(file.write({displayName(), 999999, lit->crtc, stale}));
+    platform::giveBackLeftDisplay({800, 600}, layoutPath());
+    EXPECT_EQ(screen_->layout(), desktop_);
+    EXPECT_FALSE(layoutFileExists());
 }
 
 TEST_F(RandrOnXvfb, OnOneMonitorAtRatioOneWithItsWatcherTheBoardSwitchesAfterATrialUndoneAtOnce)

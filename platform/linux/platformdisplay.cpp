@@ -62,9 +62,10 @@ std::string layoutFilePath()
     return QFile::encodeName(folder + QStringLiteral("/tessala-%1-display-layout").arg(::getuid())).toStdString();
 }
 
-void giveBackLeftDisplay(const std::string& layoutFile)
+void giveBackLeftDisplay(QSize boardSize, const std::string& layoutFile)
 {
-    const std::string said = giveBackLeftLayout(LayoutFile(layoutFile.empty() ? layoutFilePath() : layoutFile));
+    const std::string said = giveBackLeftLayout(LayoutFile(layoutFile.empty() ? layoutFilePath() : layoutFile),
+                                                {boardSize.width(), boardSize.height()});
     if (!said.empty())
         std::fprintf(stderr, "tessala: %s\n", said.c_str());
 }
@@ -72,7 +73,7 @@ void giveBackLeftDisplay(const std::string& layoutFile)
 PlatformDisplay chooseDisplay(const DisplayChoice& choice)
 {
     const std::string layoutFile = choice.layoutFile.empty() ? layoutFilePath() : choice.layoutFile;
-    giveBackLeftDisplay(layoutFile);
+    giveBackLeftDisplay(choice.boardSize, layoutFile);
     auto scaled = [&](const char* why) {
         return PlatformDisplay{std::make_unique<FixedDisplay>(choice.screenSize), Presentation::ScaledFullScreen,
                                QString::fromUtf8(why)};

@@ -43,7 +43,7 @@ std::string layoutFilePath();
 // Once the program holds its single-copy lock, before anything else: gives back a layout left
 // switched by a run that died with its watcher (see giveBackLeftLayout), and says so on standard
 // error. Cheap when there is none; chooseDisplay() does it too.
-void giveBackLeftDisplay(const std::string& layoutFile = {});
+void giveBackLeftDisplay(QSize boardSize, const std::string& layoutFile = {});
 
 // The display's mode is switched to the board's size (SwitchedMode) only where that is safe and
 // works (after giving back a layout an earlier run left switched): on X11 with RandR 1.2 (not a

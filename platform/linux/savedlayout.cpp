@@ -242,7 +242,7 @@ LayoutFileLock::~LayoutFileLock()
     ::close(fd_);
 }
 
-std::string giveBackLeftLayout(const LayoutFile& file)
+std::string giveBackLeftLayout(const LayoutFile& file, ScreenSize boardSize)
 {
     const LayoutFileLock lock(file);
     const LayoutFile::Contents left = file.read();
@@ -254,6 +254,19 @@ std::string giveBackLeftLayout(const LayoutFile& file)
     }
     const SavedLayout& saved = *left.saved;
     const std::unique_ptr<RandrScreen> screen = RandrScreen::open(saved.display.c_str());
+    // A display that no longer shows the board's size on that monitor is not the dead run's any
+    // more (a new X server under the same name, or the user set it since): it is left as it is.
+    if (screen) {
+        const DisplayLayout now = screen->layout();
+        const auto crtc = std::find_if(now.crtcs.begin(), now.crtcs.end(),
+                                       [&](const CrtcSetting& c) { return c.crtc == saved.crtc; });
+        if (crtc == now.crtcs.end() || !crtc->lit() || ScreenSize{crtc->width, crtc->height} != boardSize) {
+            screen->removeOwnModes();
+            file.remove();
+            return "the display " + saved.display + " no longer shows what an earlier run left switched; "
+                + "its layout is kept as it is and the saved one removed";
+        }
+    }
     // Removed only once given back, so that a start killed in between leaves it to the next.
     const bool back = screen && giveBack(*screen, saved);
     file.remove();

@@ -80,8 +80,11 @@ private:
 
 // At the start, once the program holds its single-copy lock: a layout file left by a run that
 // died with the display switched is given back on the display it names, before anything else,
-// and removed. A damaged file, or one for a display that no longer answers, is removed. Returns
-// what it did, for a line on standard error; empty when there was no file.
-std::string giveBackLeftLayout(const LayoutFile& file);
+// and removed. Only where that monitor still shows `boardSize`: otherwise the display is not as
+// the dead run left it (a new X server under the same name, or the user changed it), and only
+// the file and the program's modes go. A damaged file, or one for a display that no longer
+// answers, is removed. Returns what it did, for a line on standard error; empty when there was
+// no file.
+std::string giveBackLeftLayout(const LayoutFile& file, ScreenSize boardSize);
 
 }  // namespace platform
