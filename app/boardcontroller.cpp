@@ -208,10 +208,7 @@ void BoardController::onScoreBoxClicked()
 void BoardController::onMinimisePressed()
 {
     highScores_.panel().hide();
-    if (stage_)
-        stage_->minimise();
-    else
-        window_->showMinimized();
+    frame().showMinimized();
 }
 
 QWidget& BoardController::frame()
