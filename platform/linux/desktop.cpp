@@ -62,10 +62,14 @@ void ProcessLauncher::start(const QString& program, const QStringList& args) { Q
 
 QString programFolder() { return QCoreApplication::applicationDirPath(); }
 
-QString userDataHome()
+namespace {
+
+// An XDG base folder: the variable when it holds an absolute path, else `underHome` in the user's
+// home (HOME when absolute, else the account's). Relative paths are not paths to the user's
+// folders: they are ignored. Empty when there is no absolute home at all.
+QString xdgFolder(const char* variable, const QString& underHome)
 {
-    // Relative paths are not paths to the user's folders: they are ignored.
-    const QString xdg = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+    const QString xdg = QFile::decodeName(qgetenv(variable));
     if (QDir::isAbsolutePath(xdg))
         return xdg;
     QString home = QFile::decodeName(qgetenv("HOME"));
@@ -75,15 +79,18 @@ QString userDataHome()
     }
     if (!QDir::isAbsolutePath(home))
         return {};
-    return QDir::cleanPath(home + QStringLiteral("/.local/share"));
+    return QDir::cleanPath(home + QLatin1Char('/') + underHome);
 }
+
+}  // namespace
+
+QString userDataHome() { return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")); }
 
 QString userConfigHome()
 {
-    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(xdg)))
-        return QString::fromLocal8Bit(xdg);
-    return QDir::homePath() + QStringLiteral("/.config");
+    const QString folder = xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
+    // Without any absolute home, where the toolkit puts the home, so that the file has a place.
+    return folder.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : folder;
 }
 
 namespace {
