@@ -4,12 +4,14 @@
 #   bench/idle-cpu.sh [--settle S] [--size WxH] [--build-dir DIR] [PROGRAM]
 #
 # Runs PROGRAM (default: a release build in DIR, default <checkout>/build-release, built when
-# missing or out of date) on a private Xvfb at 800x600 (or WxH), waits S seconds (default 4) for the
+# missing or out of date) on a private Xvfb at 800x600 (or WxH; its display number from
+# BENCH_DISPLAYS=FIRST-LAST, default 120-169), waits S seconds (default 4) for the
 # splash to pass and the board to come up, then samples the process for 23.625 s, the length of
 # one swing from the slowest pace to the fastest and back, so every pace is counted once.
 # Prints the CPU time used as a share of one core, and the peak resident memory (VmHWM) with
 # the resident memory at the end split into its private, file and shared-memory parts.
-# Needs Xvfb. Sound goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise.
+# Needs Xvfb. Sound goes to SDL's dummy driver unless SDL_AUDIODRIVER says otherwise; the rest of
+# the environment (QT_SCALE_FACTOR, say) reaches the program as it is.
 set -euo pipefail
 
 cycle=23.625
@@ -24,7 +26,7 @@ while (($#)); do
     --settle) settle=${2:?--settle needs seconds}; shift 2 ;;
     --size) size=${2:?--size needs WxH}; shift 2 ;;
     --build-dir) build_dir=${2:?--build-dir needs a folder}; shift 2 ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "idle-cpu: unknown option $1" >&2; exit 2 ;;
     *) program=$1; shift ;;
   esac
@@ -41,26 +43,22 @@ fi
 command -v Xvfb >/dev/null || { echo "idle-cpu: Xvfb is needed" >&2; exit 2; }
 
 scratch=$(mktemp -d)
-# Xvfb picks a free display itself and writes its number to the file.
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb=$!
+source "$here/bench/xserver.sh"
 pid=
 cleanup() {
   local status=$?
   if [[ -n $pid ]]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; fi
-  kill "$xvfb" 2>/dev/null || true
+  stop_bench_servers
   rm -rf "$scratch"
   exit "$status"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
-n=$(<"$scratch/display")
-[[ -n $n ]] && kill -0 "$xvfb" 2>/dev/null || { echo "idle-cpu: Xvfb did not start" >&2; exit 1; }
+start_bench_xvfb "$size" || { echo "idle-cpu: Xvfb did not start" >&2; exit 1; }
 
 # A runtime folder of its own, so a copy of the game already running elsewhere does not make
 # this one refuse to start.
 mkdir -m 700 "$scratch/run"
-DISPLAY=:$n XDG_RUNTIME_DIR=$scratch/run SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
+XDG_RUNTIME_DIR=$scratch/run SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
   "$program" >"$scratch/log" 2>&1 &
 pid=$!
 
