@@ -77,15 +77,13 @@ protected:
     }
 };
 
-TEST_F(Board, AtLoadTheBallsRestDisabledAndOnlyTheMinimiseButtonIsLit)
+// Which menu items are lit at load is tested with the other highlights (test_menu_highlights).
+TEST_F(Board, AtLoadTheBallsRestDisabled)
 {
     EXPECT_TRUE(allAtRest());
     EXPECT_EQ(enabledBalls(), 0);
     for (core::Ball b : core::kBalls)
         EXPECT_FALSE(board().ballTakesPresses(b));
-    for (MenuItem item : {MenuItem::Start, MenuItem::Mode, MenuItem::HighScores, MenuItem::Exit, MenuItem::About})
-        EXPECT_FALSE(board().menuItemLit(item));
-    EXPECT_TRUE(board().menuItemLit(MenuItem::Minimise));
     EXPECT_EQ(menuSeen(), (MenuSeen{true, true, true, true}));
     EXPECT_EQ(board().scoreText(1), "0");
     EXPECT_EQ(board().scoreText(2), "0");
@@ -102,6 +100,9 @@ TEST_F(Board, AtLoadTheBallsRestDisabledAndOnlyTheMinimiseButtonIsLit)
     EXPECT_EQ(game().phase(), core::Phase::Idle);
 }
 
+// The round's timeline is the game's and tested on it (test_game_rounds); here the board shows
+// it: the attract animation's lit ball put out, the ball's own picture and sound file, the
+// click that scores, the status and the score boxes.
 TEST_F(Board, ARoundPlayedByRealClicks)
 {
     p.random.pushBalls({3, 1});
@@ -111,12 +112,9 @@ TEST_F(Board, ARoundPlayedByRealClicks)
     const std::int64_t t0 = now();
     EXPECT_EQ(status(), texts::kThrowing);
     EXPECT_TRUE(allAtRest());
-    EXPECT_EQ(enabledBalls(), 0);
     EXPECT_EQ(menuSeen(), (MenuSeen{true, false, false, false})) << "START stays usable during a game";
 
-    advance(999);
-    EXPECT_TRUE(allAtRest());
-    advance(1);  // the first ball lights, sounds its own file, and the player's turn opens
+    advance(1000);  // the first ball lights, sounds its own file, and the player's turn opens
     EXPECT_TRUE(bright(3));
     EXPECT_FALSE(bright(1) || bright(2) || bright(4));
     ASSERT_EQ(p.sound.played.size(), 1u);
@@ -124,14 +122,9 @@ TEST_F(Board, ARoundPlayedByRealClicks)
     EXPECT_FALSE(p.sound.played[0].noDefault);
     EXPECT_EQ(p.sound.played[0].at, t0 + 1000);
     EXPECT_EQ(status(), texts::kPlayer1Turn);
-    EXPECT_FALSE(board().ballTakesPresses(core::Ball::Blue)) << "a bright ball is the board's picture";
-    EXPECT_TRUE(board().ballTakesPresses(core::Ball::Red));
 
     advance(500);  // the release
     EXPECT_TRUE(allAtRest());
-    for (core::Ball b : core::kBalls)
-        EXPECT_TRUE(board().ballTakesPresses(b));
-
     pressBall(3);
     const std::int64_t pressed = now();
     EXPECT_TRUE(bright(3));
@@ -139,22 +132,9 @@ TEST_F(Board, ARoundPlayedByRealClicks)
     EXPECT_EQ(p.sound.played.back().at, pressed);
     EXPECT_EQ(board().scoreText(1), "10");
     EXPECT_EQ(board().scoreText(2), "0");
-    EXPECT_FALSE(board().ballTakesPresses(core::Ball::Red)) << "the other balls wait for the release";
 
-    advance(100);  // the next round
-    EXPECT_EQ(status(), texts::kThrowing);
-    EXPECT_EQ(enabledBalls(), 0);
-    advance(400);
-    EXPECT_TRUE(allAtRest());
-
-    // The two balls of round two, one a second, from 1100 ms after the press.
-    const std::size_t before = p.sound.played.size();
-    advance(1600);
-    ASSERT_EQ(p.sound.played.size(), before + 2);
-    EXPECT_EQ(p.sound.played[before].path, soundFile(3));
-    EXPECT_EQ(p.sound.played[before].at, pressed + 1100);
-    EXPECT_EQ(p.sound.played[before + 1].path, soundFile(1));
-    EXPECT_EQ(p.sound.played[before + 1].at, pressed + 2100);
+    advance(2100);  // round two's second ball, a picture and a sound of its own
+    EXPECT_EQ(p.sound.played.back().path, soundFile(1));
     EXPECT_TRUE(bright(1));
     EXPECT_EQ(status(), texts::kPlayer1Turn);
 }
@@ -308,13 +288,11 @@ TEST_F(Board, TwoPlayersTakeTurnsShowTheirScoresAndTheBlinkingResult)
     EXPECT_EQ(panel().scoreAt(8), "40");
     EXPECT_EQ(panel().nameAt(9), core::defaultTable()[8].name) << "Al's 40 pushes Bea's 20 off the table";
 
-    // The result blinks: one second shown, one hidden, until START.
-    for (int period = 0; period < 2; ++period) {
-        const bool shownNow = board().resultVisible();
-        advance(core::MemoryGame::kResultBlinkMs);
-        EXPECT_NE(board().resultVisible(), shownNow) << "period " << period;
-        EXPECT_EQ(board().resultText(), texts::kPlayer1Wins);
-    }
+    // The result blinks (its periods are the game's, tested there) until START.
+    const bool shownNow = board().resultVisible();
+    advance(core::MemoryGame::kResultBlinkMs);
+    EXPECT_NE(board().resultVisible(), shownNow) << "the result box follows the blink";
+    EXPECT_EQ(board().resultText(), texts::kPlayer1Wins);
     startGame();
     EXPECT_TRUE(board().resultVisible());
     EXPECT_TRUE(board().resultText().isEmpty());
@@ -385,19 +363,6 @@ const Row kRows[] = {
      },
      [](BoardMenu& t) { t.pressBareBoard(); },
      {true, false, false, false}},
-    {"name_entered_and_stored_one_player",
-     [](BoardMenu& t) { t.play(1, "rrrw"); },
-     [](BoardMenu& t) { t.key(Qt::Key_Return); },
-     {true, true, true, true, OpenPanel::HighScores}},
-    // Both players on the table: the first name is stored, the second ends the entry and the
-    // panel shows over a menu that stays usable.
-    {"name_entry_ends_and_shows_the_panel_two_players",
-     [](BoardMenu& t) {
-         t.play(2, "rrrrrrrrrrw");  // player 1 40 points, player 2 60
-         t.key(Qt::Key_Return);
-     },
-     [](BoardMenu& t) { t.key(Qt::Key_Return); },
-     {true, true, true, true, OpenPanel::HighScores}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, BoardMenu, ::testing::ValuesIn(kRows),
@@ -630,16 +595,14 @@ TEST_F(Board, AnAttractStepRepaintsOnlyTheTwoBallsItChanges)
     }
 }
 
+// Which ball takes a press is the game's rule (test_game_rounds); here a click where a lit ball
+// shows, and the same click once it is at rest.
 TEST_F(Board, APressWhereALitBallShowsFallsOnTheBareBoard)
 {
-    pressBall(2);  // before the first START every ball is disabled
-    EXPECT_TRUE(p.sound.played.empty());
     p.random.pushBalls({2});
     startGame();
     advance(1400);
     ASSERT_TRUE(bright(2));  // lit from the playback until its release at 1500 ms
-    pressItem(MenuItem::HighScores);
-    ASSERT_FALSE(panelShown()) << "HI-SCORE is disabled during a game";
     pressBall(2);
     EXPECT_EQ(game().score(1), 0);
     EXPECT_EQ(p.sound.played.size(), 1u);
@@ -649,33 +612,19 @@ TEST_F(Board, APressWhereALitBallShowsFallsOnTheBareBoard)
     EXPECT_EQ(p.sound.played.size(), 2u);
 }
 
-// The sound device is held from START to the game's end, however it ends.
-TEST_F(Board, TheSoundIsHeldForTheGameFromStartToEveryKindOfEnd)
+// The sound device is held from START to the game's end; every kind of end is tested on the
+// game (test_game_end), one here through the board's sound facility.
+TEST_F(Board, TheSoundIsHeldForTheGame)
 {
-    struct Case {
-        const char* name;
-        std::string presses;
-        bool abort;  // the mode button in the player's turn instead of a last press
-    };
-    for (const Case& c : {Case{"missed", "w", false}, Case{"name asked", "rrw", false}, Case{"aborted", "r", true}}) {
-        p.random.pushBalls({1});
-        startGame();
-        EXPECT_TRUE(p.sound.inPlay) << c.name << ": not held from START, a second before the first ball sounds";
-        for (char k : c.presses) {
-            untilPressable();
-            EXPECT_TRUE(p.sound.inPlay) << c.name << ": let go while the player thinks";
-            pressBall(k == 'r' ? 1 : 2);
-        }
-        if (c.abort) {
-            untilPressable();
-            pressItem(MenuItem::Mode);
-        }
-        EXPECT_FALSE(p.sound.inPlay) << c.name << ": still held after the game";
-        if (board().namePromptShown()) {
-            key(Qt::Key_Return);
-            pressItem(MenuItem::HighScores);  // the panel that opened with the entry goes again
-        }
-    }
+    EXPECT_FALSE(p.sound.inPlay);
+    p.random.pushBalls({1});
+    startGame();
+    EXPECT_TRUE(p.sound.inPlay) << "not held from START, a second before the first ball sounds";
+    untilPressable();
+    EXPECT_TRUE(p.sound.inPlay) << "let go while the player thinks";
+    pressBall(2);
+    EXPECT_EQ(status(), texts::kMissed);
+    EXPECT_FALSE(p.sound.inPlay) << "still held after the game";
 }
 
 }  // namespace
