@@ -35,9 +35,6 @@ TEST_F(Start, SplashIsAFixedBorderlessBoxOutOfTheTaskbar)
     EXPECT_TRUE(w->windowTitle().isEmpty());
     EXPECT_EQ(w->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_TRUE(w->autoFillBackground());
-    const auto* logo = w->findChild<ui::PictureBox*>();
-    ASSERT_TRUE(logo);
-    EXPECT_EQ(logo->geometry(), QRect(0, 0, 400, 300));
     EXPECT_FALSE(w->logoShown());
     EXPECT_EQ(lock.asked, 1);
     EXPECT_EQ(board(), nullptr);
@@ -63,6 +60,10 @@ TEST_F(Start, PlainBoxUntil300msThenTheLogoUntilTheBoardComesAt3000ms)
     EXPECT_FALSE(w->logoShown());
     p.clock.advance(1);
     EXPECT_TRUE(w->logoShown());
+    const auto* logo = w->findChild<ui::PictureBox*>();
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->geometry(), QRect(0, 0, 400, 300));
+    EXPECT_TRUE(logo->isVisible()) << "the whole box";
 
     // The logo stays up, the board not yet built, the display untouched, until 3000 ms.
     for (int t = 400; t < 3000; t += 100) {

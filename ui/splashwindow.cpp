@@ -6,6 +6,9 @@
 #include "ui/widgets.h"
 #include "ui/windowhints.h"
 
+#include <QEvent>
+#include <QTimer>
+
 namespace ui {
 
 SplashWindow::SplashWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
@@ -19,16 +22,36 @@ SplashWindow::SplashWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHi
     setPalette(pal);
     setAutoFillBackground(true);
 
-    logo_ = new PictureBox(this, {0, 0, layout::kSplash.w, layout::kSplash.h}, art(QStringLiteral("splash")));
-    logo_->hide();
     keepOutOfTaskbar(*this);
     clearTitle(*this);
 }
 
 SplashWindow::~SplashWindow() = default;
 
-void SplashWindow::showLogo() { logo_->show(); }
+bool SplashWindow::event(QEvent* e)
+{
+    const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
+        QTimer::singleShot(0, this, &SplashWindow::buildLogo);  // after the first paint reached the screen
+    }
+    return handled;
+}
 
-bool SplashWindow::logoShown() const { return !logo_->isHidden(); }
+void SplashWindow::buildLogo()
+{
+    if (logo_)
+        return;
+    logo_ = new PictureBox(this, {0, 0, layout::kSplash.w, layout::kSplash.h}, art(QStringLiteral("splash")));
+    logo_->hide();
+}
+
+void SplashWindow::showLogo()
+{
+    buildLogo();  // when the logo is due before the box was ever painted
+    logo_->show();
+}
+
+bool SplashWindow::logoShown() const { return logo_ && !logo_->isHidden(); }
 
 }  // namespace ui

@@ -18,8 +18,16 @@ public:
     void showLogo();
     bool logoShown() const;
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
-    PictureBox* logo_;
+    // The logo's picture is decoded once the plain box is on the screen, not before: the
+    // decoding took about a tenth of the time to the first window.
+    void buildLogo();
+
+    PictureBox* logo_ = nullptr;
+    bool painted_ = false;
 };
 
 }  // namespace ui

@@ -1,4 +1,9 @@
 // SDL2_mixer behind the sound facility, with the built-in beep for missing files.
+//
+// The mixer is loaded when the sound opens, not linked: SDL2_mixer brings some forty libraries
+// with it (its decoders, their sound servers), whose loading took about 25 ms before the
+// program's first line ran, and so before its first window. The sound opens once that window is
+// drawn.
 #include "platform/linux/sdlsound.h"
 
 #include "core/clock.h"
@@ -9,6 +14,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -16,6 +23,52 @@
 
 namespace platform {
 namespace {
+
+// The calls this file makes into SDL and SDL2_mixer, found in the mixer's library (which loads
+// SDL with it) at the first sound's opening.
+#define TESSALA_MIXER_CALLS(X)                                                                                         \
+    X(SDL_SetHintWithPriority)                                                                                         \
+    X(SDL_SetHint)                                                                                                     \
+    X(SDL_InitSubSystem)                                                                                               \
+    X(SDL_QuitSubSystem)                                                                                               \
+    X(SDL_RWFromConstMem)                                                                                              \
+    X(Mix_OpenAudio)                                                                                                   \
+    X(Mix_CloseAudio)                                                                                                  \
+    X(Mix_QuerySpec)                                                                                                   \
+    X(Mix_AllocateChannels)                                                                                            \
+    X(Mix_LoadWAV_RW)                                                                                                  \
+    X(Mix_FreeChunk)                                                                                                   \
+    X(Mix_PlayChannelTimed)                                                                                            \
+    X(Mix_HaltChannel)
+
+struct MixerLibrary {
+#define TESSALA_MIXER_POINTER(name) decltype(&::name) name = nullptr;
+    TESSALA_MIXER_CALLS(TESSALA_MIXER_POINTER)
+#undef TESSALA_MIXER_POINTER
+};
+
+// The mixer's library, loaded at the first call and kept for the rest of the process; null when
+// it or one of its calls is missing.
+const MixerLibrary* mixerLibrary()
+{
+    static const MixerLibrary* const loaded = []() -> const MixerLibrary* {
+        void* handle = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return nullptr;
+        static MixerLibrary library;
+        bool complete = true;
+#define TESSALA_MIXER_FIND(name)                                                                                       \
+    library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                          \
+    complete = complete && library.name;
+        TESSALA_MIXER_CALLS(TESSALA_MIXER_FIND)
+#undef TESSALA_MIXER_FIND
+        return complete ? &library : nullptr;
+    }();
+    return loaded;
+}
+
+// Only called once mixerLibrary() has been found.
+const MixerLibrary& sdl() { return *mixerLibrary(); }
 
 constexpr int kRate = 44100;
 constexpr int kChannel = 0;
@@ -25,7 +78,7 @@ constexpr qint64 kMaxSoundBytes = 16 << 20;
 
 // SDL's silent driver from now on, for this process only: a hint, not the environment, so that
 // programs started later (the browser) still find their own audio.
-void useDummyDriver() { SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE); }
+void useDummyDriver() { sdl().SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE); }
 
 // A short soft beep as a complete WAV image, played in place of a missing file.
 QByteArray beepWav()
@@ -86,8 +139,8 @@ void closeInBackground()
 {
     awaitClose();
     closer() = new std::thread([] {
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl().Mix_CloseAudio();
+        sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     });
 }
 
@@ -114,7 +167,7 @@ public:
     {
         if (!openDevice())
             return false;
-        Mix_QuerySpec(&rate_, &format_, &channels_);
+        sdl().Mix_QuerySpec(&rate_, &format_, &channels_);
         restartRelease();
         return true;
     }
@@ -126,16 +179,16 @@ public:
         Mix_Chunk* chunk = load(path);
         if (!chunk && !noDefault)
             chunk = beep_;
-        Mix_HaltChannel(kChannel);
+        sdl().Mix_HaltChannel(kChannel);
         if (chunk)
-            Mix_PlayChannel(kChannel, chunk, 0);
+            sdl().Mix_PlayChannelTimed(kChannel, chunk, 0, -1);
         restartRelease();
     }
 
     void stop() override
     {
         if (deviceOpen_)
-            Mix_HaltChannel(kChannel);
+            sdl().Mix_HaltChannel(kChannel);
     }
 
     void setInPlay(bool on) override
@@ -155,15 +208,15 @@ private:
         awaitClose();
         // The audio subsystem brings up SDL's events, which would otherwise take SIGINT and
         // SIGTERM for an event queue that nobody reads: the end signals stay the program's own.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         // A small buffer keeps the delay from a press to its sound short.
-        if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 512) != 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (sdl().Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 512) != 0) {
+            sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        Mix_AllocateChannels(1);
+        sdl().Mix_AllocateChannels(1);
         deviceOpen_ = true;
         return true;
     }
@@ -172,7 +225,7 @@ private:
     {
         if (!deviceOpen_)
             return;
-        Mix_HaltChannel(-1);
+        sdl().Mix_HaltChannel(-1);
         deviceOpen_ = false;
         closeInBackground();
     }
@@ -194,7 +247,7 @@ private:
         }
         int rate = 0, channels = 0;
         Uint16 format = 0;
-        Mix_QuerySpec(&rate, &format, &channels);
+        sdl().Mix_QuerySpec(&rate, &format, &channels);
         if (rate != rate_ || format != format_ || channels != channels_) {
             freeChunks();
             rate_ = rate;
@@ -215,10 +268,10 @@ private:
     void freeChunks()
     {
         for (auto& [path, chunk] : chunks_)
-            Mix_FreeChunk(chunk);
+            sdl().Mix_FreeChunk(chunk);
         chunks_.clear();
         if (beep_)
-            Mix_FreeChunk(beep_);
+            sdl().Mix_FreeChunk(beep_);
         beep_ = nullptr;
     }
 
@@ -226,7 +279,7 @@ private:
     {
         if (!beep_) {
             const QByteArray wav = beepWav();
-            beep_ = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1);
+            beep_ = sdl().Mix_LoadWAV_RW(sdl().SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1);
         }
         if (auto it = chunks_.find(path); it != chunks_.end())
             return it->second;
@@ -234,7 +287,7 @@ private:
         const std::optional<QByteArray> data = core::readRegularFile(path, kMaxSoundBytes);
         if (!data)
             return nullptr;
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data->constData(), int(data->size())), 1);
+        Mix_Chunk* chunk = sdl().Mix_LoadWAV_RW(sdl().SDL_RWFromConstMem(data->constData(), int(data->size())), 1);
         if (chunk)
             chunks_.emplace(path, chunk);
         return chunk;
@@ -254,6 +307,11 @@ private:
 
 std::unique_ptr<Sound> openSound(core::Clock& clock, void (*note)(const char*))
 {
+    if (!mixerLibrary()) {
+        if (note)
+            note("the sound library (SDL2_mixer) could not be loaded; the game runs silently");
+        return std::make_unique<NullSound>();
+    }
     auto sound = std::make_unique<SdlSound>(clock, note);
     if (sound->open())
         return sound;
@@ -269,8 +327,10 @@ std::unique_ptr<Sound> openSound(core::Clock& clock, void (*note)(const char*))
 
 bool soundDeviceOpen()
 {
+    if (!mixerLibrary())
+        return false;
     awaitClose();
-    return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
+    return sdl().Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
 }
 
 }  // namespace platform
