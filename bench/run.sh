@@ -38,9 +38,10 @@ cmake --build "$build" >/dev/null
 
 scratch=$(mktemp -d)
 source "$here/bench/xserver.sh"
-load_pid=
+load_pid= bus_pid=
 cleanup() {
   [[ -n $load_pid ]] && kill "$load_pid" 2>/dev/null
+  [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null
   stop_bench_servers
   rm -rf "$scratch"
 }
@@ -48,6 +49,15 @@ trap cleanup EXIT
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 mkdir -m 700 "$scratch/run"
 export XDG_RUNTIME_DIR=$scratch/run XDG_DATA_HOME=$scratch/data HOME=$scratch
+# A session bus of its own, as a desktop session has one. Without it each X server would get one
+# started on demand by the first program that asks (dbus-launch), and a program whose bus is
+# gone can wait 25 s for an answer.
+if command -v dbus-daemon >/dev/null; then
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$scratch/bus" 4>"$scratch/bus.pid"
+  bus_pid=$(<"$scratch/bus.pid")
+  DBUS_SESSION_BUS_ADDRESS=$(<"$scratch/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+fi
 # The scaled board: the program built to scale on any desktop.
 scaled_program=$build/tessala_scaled
 
@@ -72,8 +82,8 @@ unload() { kill "$load_pid" 2>/dev/null; wait "$load_pid" 2>/dev/null || true; l
 start_up() {
   local server=$1 bare program
   echo "start-up on $server ($runs runs after one left out) ..." >&2
-  # The first start on a new server pays for what later ones find ready (the session bus
-  # started for the server, the server's own caches): one of each, not counted.
+  # The first start on a new server pays for what later ones find ready (the server's own
+  # caches): one of each, not counted.
   "$build/tessala_startwatch" 400 300 c0c0c0 "$build/tessala_barewindow" >/dev/null 2>&1 || true
   "$build/tessala_startwatch" 800 600 - "$build/tessala" >/dev/null 2>&1 || true
   rm -f "$XDG_RUNTIME_DIR"/*.lock

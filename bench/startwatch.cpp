@@ -5,10 +5,14 @@
 // Watches the X server for the first window of WIDTH x HEIGHT to be mapped, then samples the
 // pixel at its centre until it shows the colour RGB (hex, e.g. c0c0c0), which is the moment the
 // window is on screen with its content; RGB "-" takes the mapping as that moment. Prints "map_ms"
-// and "drawn_ms" from just before the program was started, then ends the program.
+// and "drawn_ms" from just before the program was started, then ends the program: SIGTERM, and
+// SIGKILL (with a note on stderr) when it is still there 10 s later. The program's standard
+// output goes to /dev/null, so that a program that outlives the watcher holds no pipe of the
+// caller's open.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +55,9 @@ int main(int argc, char** argv)
     const double t0 = nowMs();
     const pid_t pid = fork();
     if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            dup2(null, STDOUT_FILENO);
         execv(argv[4], argv + 4);
         _exit(127);
     }
@@ -96,7 +103,17 @@ int main(int argc, char** argv)
             usleep(200);
     }
     kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    bool ended = false;
+    for (const double until = nowMs() + 10000; !ended && nowMs() < until;) {
+        ended = waitpid(pid, nullptr, WNOHANG) == pid;
+        if (!ended)
+            usleep(10000);
+    }
+    if (!ended) {
+        std::fprintf(stderr, "startwatch: the program was still there 10 s after SIGTERM; killed\n");
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
     if (drawn < 0) {
         std::fprintf(stderr, "startwatch: no %dx%d window showed #%06lx within 30 s\n", width, height, colour);
         return 1;
