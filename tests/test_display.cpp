@@ -18,6 +18,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -952,12 +953,17 @@ TEST_F(RandrOnXvfb, ASwitchThatTheDesktopUndoesAtOnceCountsAsNoSwitch)
     ::close(ready[1]);
     char r = 0;
     ASSERT_EQ(::read(ready[0], &r, 1), 1);
-    ::close(ready[0]);
 
     platform::DisplayChoice in = choice(kDesktop);
     in.settle = std::chrono::seconds(1);  // far longer than the daemon takes
     platform::PlatformDisplay chosen = platform::chooseDisplay(in);
-    ::kill(daemon, SIGKILL);  // in case it never saw a switch
+    // The daemon may still be putting its layout back when the trial has given up: its end of the
+    // pipe closes once it is done. It is stopped only if it never saw a switch (10 s, a bound on
+    // "never").
+    pollfd daemonGone = {ready[0], POLLIN, 0};
+    if (::poll(&daemonGone, 1, 10000) == 0)
+        ::kill(daemon, SIGKILL);
+    ::close(ready[0]);
     int status = 0;
     ASSERT_EQ(waitpid(daemon, &status, 0), daemon);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the daemon saw the switch and undid it";

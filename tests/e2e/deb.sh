@@ -60,6 +60,12 @@ copy_source() {  # copy_source DEST
   fi
 }
 
+# The failed checks of the tests run in a build, with what they said, from its log (the log stays
+# in WORK_DIR, which a CI run may not keep).
+failed_checks() {
+  grep -n -B 4 -A 14 -E ': Failure$|\*\*\*(Failed|Timeout|Exception)' "$1" | head -n 200
+}
+
 # build NAME SOURCE_DIR [ENV...]: dpkg-buildpackage in a clean copy at SOURCE_DIR, its log in
 # WORK_DIR/NAME.log. The compiler cache stays out of it, so that it cannot hide a difference.
 build() {
@@ -69,7 +75,7 @@ build() {
   start=$SECONDS
   (cd "$dir" && env -u SOURCE_DATE_EPOCH -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER \
     -u DEB_BUILD_OPTIONS CCACHE_DISABLE=1 "$@" dpkg-buildpackage -us -uc -b) >"$work/$name.log" 2>&1 ||
-    { tail -n 40 "$work/$name.log"; fail "dpkg-buildpackage ($name)"; }
+    { failed_checks "$work/$name.log"; tail -n 40 "$work/$name.log"; fail "dpkg-buildpackage ($name)"; }
   echo "built the $name package in $((SECONDS - start)) s"
 }
 
