@@ -53,6 +53,8 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 start_bench_xvfb "$size" || { echo "idle-cpu: Xvfb did not start" >&2; exit 1; }
 
 # A runtime folder of its own, so a copy of the game already running elsewhere does not make

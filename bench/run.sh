@@ -38,7 +38,7 @@ cmake --build "$build" >/dev/null
 
 scratch=$(mktemp -d)
 source "$here/bench/xserver.sh"
-load_pid= bus_pid=
+load_pid='' bus_pid=''
 cleanup() {
   [[ -n $load_pid ]] && kill "$load_pid" 2>/dev/null
   [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null
@@ -46,6 +46,9 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+# A signal ends the script through its exit, so the servers started so far go with it.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 mkdir -m 700 "$scratch/run"
 export XDG_RUNTIME_DIR=$scratch/run XDG_DATA_HOME=$scratch/data HOME=$scratch

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # X servers for the benchmarks: a private Xvfb, or Xorg with the dummy video driver under openbox
 # (a desktop with a window manager, as players have). Sourced by run.sh and idle-cpu.sh, not run.
 #
