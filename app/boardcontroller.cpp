@@ -208,7 +208,10 @@ void BoardController::onScoreBoxClicked()
 void BoardController::onMinimisePressed()
 {
     highScores_.panel().hide();
-    frame().showMinimized();
+    if (stage_)
+        stage_->minimise();
+    else
+        window_->showMinimized();
 }
 
 QWidget& BoardController::frame()

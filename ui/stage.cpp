@@ -8,6 +8,7 @@
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -95,6 +96,22 @@ QRectF Stage::boardBox() const { return viewportTransform().mapRect(sceneRect())
 
 QPoint Stage::fromBoard(QPointF boardPoint) const { return mapFromScene(boardPoint); }
 
+// Wayland has no minimised state a client can see: the window is only asked to go, and the
+// compositor decides. One that hides the window may keep the black backdrop it puts behind a
+// full-screen window over the whole output until the next click; one that does not minimise
+// leaves the window where it was. Out of the full screen, the backdrop goes with it and a window
+// that stays shows the board; the full screen comes back when the window is activated again.
+void Stage::minimise()
+{
+    if (QGuiApplication::platformName() != QLatin1String("wayland")) {
+        showMinimized();
+        return;
+    }
+    awayOutOfFullScreen_ = fullScreenWanted_;
+    inactiveSinceMinimise_ = false;
+    setWindowState(Qt::WindowMinimized);
+}
+
 void Stage::resizeEvent(QResizeEvent* e)
 {
     QGraphicsView::resizeEvent(e);
@@ -109,8 +126,21 @@ void Stage::resizeEvent(QResizeEvent* e)
 void Stage::changeEvent(QEvent* e)
 {
     QGraphicsView::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && awayOutOfFullScreen_) {
+        if (!isActiveWindow()) {
+            inactiveSinceMinimise_ = true;
+        } else if (inactiveSinceMinimise_) {
+            askFullScreen();
+        }
+        return;
+    }
     if (e->type() != QEvent::WindowStateChange)
         return;
+    if (awayOutOfFullScreen_) {
+        // The window left the full screen on purpose; it comes back at the next activation.
+        emit windowStateChanged();
+        return;
+    }
     const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(e)->oldState();
     const Qt::WindowStates now = windowState();
     if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized) && !minimising_) {
@@ -146,6 +176,8 @@ void Stage::askFullScreen()
 {
     minimising_ = false;
     hiddenSinceMinimise_ = false;
+    awayOutOfFullScreen_ = false;
+    inactiveSinceMinimise_ = false;
     setWindowState(Qt::WindowFullScreen);
 }
 

@@ -40,6 +40,11 @@ public:
     // A point of the board, in the stage's own coordinates (those of its viewport).
     QPoint fromBoard(QPointF boardPoint) const;
 
+    // Sends the stage to the taskbar. On Wayland it leaves the full screen on the way and asks for
+    // it again when the window is activated once more, so that a compositor that keeps the
+    // window, or keeps its full-screen backdrop while hiding the window, shows the board.
+    void minimise();
+
 signals:
     // Minimised, restored, or made full screen.
     void windowStateChanged();
@@ -59,6 +64,10 @@ private:
     bool minimising_ = false;
     // The window system hid the window since the minimise.
     bool hiddenSinceMinimise_ = false;
+    // On Wayland: minimised out of the full screen, which is asked again at the next activation.
+    bool awayOutOfFullScreen_ = false;
+    // On Wayland: the window lost the keyboard since that minimise.
+    bool inactiveSinceMinimise_ = false;
 };
 
 }  // namespace ui
