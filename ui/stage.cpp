@@ -101,6 +101,11 @@ QPoint Stage::fromBoard(QPointF boardPoint) const { return mapFromScene(boardPoi
 // full-screen window over the whole output until the next click; one that does not minimise
 // leaves the window where it was. Out of the full screen, the backdrop goes with it and a window
 // that stays shows the board; the full screen comes back when the window is activated again.
+//
+// Leaving the full screen takes effect only with the first frame drawn after the compositor's
+// answer, and a compositor stops asking a hidden window for frames: asked in one go, the minimise
+// could hide the window before that frame and leave the backdrop. So the stage leaves the full
+// screen first, draws a frame once the answer is in, and only then asks for the minimise.
 void Stage::minimise()
 {
     if (QGuiApplication::platformName() != QLatin1String("wayland")) {
@@ -109,6 +114,20 @@ void Stage::minimise()
     }
     awayOutOfFullScreen_ = fullScreenWanted_;
     inactiveSinceMinimise_ = false;
+    if (windowState() & Qt::WindowFullScreen) {
+        minimiseOnceOutOfFullScreen_ = true;
+        setWindowState(Qt::WindowNoState);
+    } else {
+        setWindowState(Qt::WindowMinimized);
+    }
+}
+
+void Stage::minimiseNowOutOfFullScreen()
+{
+    if (!minimiseOnceOutOfFullScreen_)
+        return;
+    minimiseOnceOutOfFullScreen_ = false;
+    viewport()->repaint();  // the frame that makes the plain window the compositor's
     setWindowState(Qt::WindowMinimized);
 }
 
@@ -157,6 +176,12 @@ void Stage::changeEvent(QEvent* e)
 
 bool Stage::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::WindowStateChange && e->spontaneous() && watched == windowHandle()
+        && minimiseOnceOutOfFullScreen_) {
+        // The compositor's answer to leaving the full screen. The toolkit acknowledges it once
+        // this event is handled; the frame drawn after that is the one that counts.
+        QMetaObject::invokeMethod(this, &Stage::minimiseNowOutOfFullScreen, Qt::QueuedConnection);
+    }
     if (e->type() == QEvent::Expose && watched == windowHandle() && minimising_) {
         if (!windowHandle()->isExposed()) {
             hiddenSinceMinimise_ = true;
@@ -178,6 +203,7 @@ void Stage::askFullScreen()
     hiddenSinceMinimise_ = false;
     awayOutOfFullScreen_ = false;
     inactiveSinceMinimise_ = false;
+    minimiseOnceOutOfFullScreen_ = false;
     setWindowState(Qt::WindowFullScreen);
 }
 

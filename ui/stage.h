@@ -58,6 +58,7 @@ protected:
 private:
     void fit();
     void askFullScreen();
+    void minimiseNowOutOfFullScreen();
 
     bool fullScreenWanted_ = false;
     // From a minimise until the window comes back from the taskbar.
@@ -68,6 +69,8 @@ private:
     bool awayOutOfFullScreen_ = false;
     // On Wayland: the window lost the keyboard since that minimise.
     bool inactiveSinceMinimise_ = false;
+    // On Wayland: the full screen is being left for a minimise, asked once the compositor agreed.
+    bool minimiseOnceOutOfFullScreen_ = false;
 };
 
 }  // namespace ui

@@ -109,7 +109,15 @@ run_untouched() {
   # where it shows ends the program.
   board_click "$monitor" 748 522
   want=$(scaled_box "$monitor" 209 169 382 262)
-  check "$name: the exit page where the board was" "$want" "$(wait_box "$name-exit-page" "$monitor" "$want" 10)"
+  r=$(wait_box "$name-exit-page" "$monitor" "$want" 10)
+  if ! near "$r" "$want"; then
+    # Just after a restore the window manager may still be giving the window back its full
+    # screen, and a click then meets no window: a player clicks again, and so does this test.
+    echo "$name: the first click on EXIT after the restore found no window; once more"
+    board_click "$monitor" 748 522
+    r=$(wait_box "$name-exit-page" "$monitor" "$want" 10)
+  fi
+  check "$name: the exit page where the board was" "$want" "$r"
   board_click "$monitor" $((209 + 80 + 104)) $((169 + 208 + 12))
   for _ in $(seq 100); do
     kill -0 "$program_pid" 2>/dev/null || break
