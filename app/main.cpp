@@ -1,5 +1,7 @@
 // Tessala's entry point: checks the display, builds the platform services and starts the run.
 #include "app/application.h"
+#include "app/latesound.h"
+#include "app/runparameters.h"
 #include "platform/clockrandom.h"
 #include "platform/displaymodeswitcher.h"
 #include "platform/linux/desktop.h"
@@ -20,23 +22,12 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <thread>
 #include <utility>
 
 namespace {
 
 void noteToStderr(const char* text) { std::fprintf(stderr, "tessala: %s\n", text); }
-
-// How the board fills the screen in this run: as the platform chose. The tests' copy of the
-// program (tests/CMakeLists.txt) shows the board scaled on any desktop, and nothing then switches
-// the display; the program itself has no such setting.
-constexpr bool kScaledForTests =
-#ifdef TESSALA_SCALED_FOR_TESTS
-    true;
-#else
-    false;
-#endif
 
 // The display the choice gave, and until then one that stays as it is.
 class ChosenDisplay final : public platform::Display {
@@ -63,7 +54,11 @@ private:
 // drawing meanwhile (a trial switch makes the server ask for it again).
 class BackgroundChoice final : public app::PresentationChoice {
 public:
-    BackgroundChoice(QSize boardSize, ChosenDisplay& display) : boardSize_(boardSize), display_(display) { }
+    // scaled: the run asked for the scaled board (TESSALA_PRESENTATION), whatever the desktop.
+    BackgroundChoice(QSize boardSize, ChosenDisplay& display, bool scaled)
+        : boardSize_(boardSize), display_(display), scaledAsked_(scaled)
+    {
+    }
     ~BackgroundChoice() override
     {
         if (worker_.joinable())
@@ -73,7 +68,7 @@ public:
     platform::Presentation atOnce() override
     {
         desktop_ = platform::describeDesktop(boardSize_);
-        if (kScaledForTests || !platform::scaledAtOnce(desktop_).isEmpty())
+        if (scaledAsked_ || !platform::scaledAtOnce(desktop_).isEmpty())
             return platform::Presentation::ScaledFullScreen;
         return platform::Presentation::SwitchedMode;
     }
@@ -81,10 +76,12 @@ public:
     void start(std::function<void(platform::Presentation)> done) override
     {
         done_ = std::move(done);
-        if (kScaledForTests) {
+        if (scaledAsked_) {
             // Nothing of the display is touched: no watcher, no trial.
-            take({std::make_unique<platform::FixedDisplay>(desktop_.screenSize),
-                  platform::Presentation::ScaledFullScreen, QStringLiteral("scaled for the tests")});
+            take(
+                {std::make_unique<platform::FixedDisplay>(desktop_.screenSize),
+                 platform::Presentation::ScaledFullScreen,
+                 QStringLiteral("the run asks for it (%1=scaled)").arg(QLatin1StringView(app::kPresentationVariable))});
             return;
         }
         QThread* uiThread = QThread::currentThread();
@@ -119,58 +116,12 @@ private:
 
     QSize boardSize_;
     ChosenDisplay& display_;
+    bool scaledAsked_;
     platform::DisplayChoice desktop_;
     std::function<void(platform::Presentation)> done_;
     std::thread worker_;
     platform::PlatformDisplay result_;  // the worker's, until it is taken on this thread
     platform::PlatformDisplay chosen_;
-};
-
-// Opening the audio device can take longer than drawing the splash, so the device opens once
-// the splash has been drawn. A sound asked for before that starts as soon as the device is open.
-class LateSound final : public platform::Sound {
-public:
-    explicit LateSound(core::Clock& clock) : clock_(clock) { }
-    void start(const QString& path, bool noDefault) override
-    {
-        if (real_)
-            real_->play(path, noDefault);
-        else
-            pending_ = Request{path, noDefault};
-    }
-    void setInPlay(bool on) override
-    {
-        inPlay_ = on;
-        if (real_)
-            real_->setInPlay(on);
-    }
-    void stop() override
-    {
-        pending_.reset();
-        if (real_)
-            real_->stop();
-    }
-    void open()
-    {
-        if (real_)
-            return;
-        real_ = platform::openSound(clock_, noteToStderr);
-        if (inPlay_)
-            real_->setInPlay(true);
-        if (pending_)
-            real_->play(pending_->path, pending_->noDefault);
-        pending_.reset();
-    }
-
-private:
-    struct Request {
-        QString path;
-        bool noDefault;
-    };
-    core::Clock& clock_;
-    std::unique_ptr<platform::Sound> real_;
-    std::optional<Request> pending_;
-    bool inPlay_ = false;
 };
 
 }  // namespace
@@ -188,8 +139,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("tessala"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tessala"));
 
+    const app::PresentationParameter presentation = app::presentationParameter(qgetenv(app::kPresentationVariable));
+    if (!presentation.note.isEmpty())
+        noteToStderr(qPrintable(presentation.note));
+
     platform::RealClock clock;
-    LateSound sound(clock);
+    app::LateSound sound([&clock] { return platform::openSound(clock, noteToStderr); });
     platform::ClockRandom random;
     platform::QtMessages messages(clock);
     platform::ExitProgram end;
@@ -199,7 +154,7 @@ int main(int argc, char** argv)
     const QSize boardSize{layout::kBoardWidth, layout::kBoardHeight};
     ChosenDisplay display;
     // Declared before the run, so that it outlives it: its thread ends before the display goes.
-    BackgroundChoice choice(boardSize, display);
+    BackgroundChoice choice(boardSize, display, presentation.scaled);
     platform::ProcessLauncher launcher;
     platform::Services services{clock,
                                 sound,
