@@ -100,13 +100,13 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
     presentation_ = choice_.atOnce();
     if (switchesDisplay()) {
         ui::setArtDensity(1);
-        splash_ = new ui::SplashWindow();
+        splash_ = std::make_unique<ui::SplashWindow>();
         firstPaint_ = std::make_unique<AfterFirstPaint>(*splash_, [this] { beginHold(); });
         splash_->show();
         return;
     }
     QScreen* screen = buildStage();
-    splash_ = new ui::SplashWindow();
+    splash_ = std::make_unique<ui::SplashWindow>();
     stage_->place(*splash_, middleOfBoard(layout::kSplash.w, layout::kSplash.h));
     firstPaint_ = std::make_unique<AfterFirstPaint>(*splash_, [this] { beginHold(); });
     splash_->show();
@@ -155,13 +155,22 @@ void Application::choiceIn(platform::Presentation presentation)
 
 Application::~Application()
 {
+    // On the stage a window goes hidden before it is deleted (see BoardController); the members
+    // then go in their declared order.
     boardLoss_.reset();
-    // On the stage a window goes hidden before it is deleted (see BoardController).
     if (exitPage_)
         exitPage_->hide();
-    delete exitPage_;
-    delete board_;
-    delete splash_;
+}
+
+void Application::letGoLater(std::unique_ptr<QObject> object)
+{
+    if (!object)
+        return;
+    leaving_.push_back(std::move(object));
+    // A marker the loop deletes after the current event, in the same pass as deleteLater() would.
+    auto* marker = new QObject(this);
+    connect(marker, &QObject::destroyed, this, [this] { leaving_.clear(); });
+    marker->deleteLater();
 }
 
 // The splash stays on the screen until the board shows.
@@ -173,14 +182,16 @@ void Application::showBoard()
         QScreen* screen = buildStage();
         stage_->fillScreen(screen);
     }
-    board_ = new BoardController(services_, display_, makeStore_(), stage_.get());
-    connect(board_, &BoardController::exitPressed, this, &Application::quitToExitPage);
+    board_ = std::make_unique<BoardController>(services_, display_, makeStore_(), stage_.get());
+    connect(board_.get(), &BoardController::exitPressed, this, &Application::quitToExitPage);
     board_->window().show();
     if (stage_)
         stage_->giveKeyboardTo(board_->window());
     boardLoss_ = std::make_unique<ui::WindowLossWatch>(board_->frame(), [this] { boardLost(); });
-    if (splash_)
+    if (splash_) {
         splash_->close();
+        letGoLater(std::move(splash_));
+    }
 }
 
 // The toolkit would go on without a window, holding the lock and the switched display, so that
@@ -188,6 +199,9 @@ void Application::showBoard()
 void Application::boardLost()
 {
     std::fprintf(stderr, "tessala: another program destroyed the board's window; the game ends\n");
+    // The board stops; its watch, which runs this, stays until the run's objects go.
+    if (board_)
+        board_->stopTimers();
     if (switchesDisplay())
         display_.restoreDesktop();
     services_.end.end();
@@ -205,12 +219,11 @@ void Application::quitToExitPage()
     if (switchesDisplay())
         display_.restoreDesktop();
     board_->closeWindows();
-    board_->deleteLater();
-    board_ = nullptr;
+    letGoLater(std::move(board_));
 
-    exitPage_ = new ui::ExitPage();
-    connect(exitPage_, &ui::ExitPage::linkClicked, this, &Application::openLink);
-    connect(exitPage_, &ui::ExitPage::quitClicked, this, [this] {
+    exitPage_ = std::make_unique<ui::ExitPage>();
+    connect(exitPage_.get(), &ui::ExitPage::linkClicked, this, &Application::openLink);
+    connect(exitPage_.get(), &ui::ExitPage::quitClicked, this, [this] {
         exitPage_->close();
         services_.end.end();
     });

@@ -12,12 +12,12 @@
 #include "ui/windowloss.h"
 
 #include <QObject>
-#include <QPointer>
 
 class QScreen;
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace app {
 
@@ -76,9 +76,9 @@ public:
     // Whether another copy was running: this one then showed its message and ended.
     bool refused() const { return refused_; }
     // Each is null while its window is not up.
-    ui::SplashWindow* splash() const { return splash_; }
-    BoardController* board() const { return board_; }
-    ui::ExitPage* exitPage() const { return exitPage_; }
+    ui::SplashWindow* splash() const { return splash_.get(); }
+    BoardController* board() const { return board_.get(); }
+    ui::ExitPage* exitPage() const { return exitPage_.get(); }
     // The full-screen stage of the scaled presentation; null when the display is switched.
     ui::Stage* stage() const { return stage_.get(); }
 
@@ -91,6 +91,9 @@ private:
     void openLink(const QString& address);
     void boardLost();
     bool switchesDisplay() const { return presentation_ == platform::Presentation::SwitchedMode; }
+    // Lets go of a window (or the board) once the event being handled is over: it may be the
+    // one handling it.
+    void letGoLater(std::unique_ptr<QObject> object);
 
     platform::Services& services_;
     platform::DisplayModeSwitcher& display_;
@@ -105,11 +108,15 @@ private:
     bool refused_ = false;
     std::unique_ptr<core::Timer> logoTimer_;
     std::unique_ptr<core::Timer> boardTimer_;
-    QPointer<ui::SplashWindow> splash_;
-    QPointer<BoardController> board_;
-    QPointer<ui::ExitPage> exitPage_;
-    std::unique_ptr<ui::WindowLossWatch> boardLoss_;
+    // What the run owns, destroyed in the reverse order: the watch on the board's window, the
+    // windows (the exit page, the board, the splash, and those let go of and not yet destroyed),
+    // and last the stage they may stand on.
     std::unique_ptr<ui::Stage> stage_;
+    std::vector<std::unique_ptr<QObject>> leaving_;
+    std::unique_ptr<ui::SplashWindow> splash_;
+    std::unique_ptr<BoardController> board_;
+    std::unique_ptr<ui::ExitPage> exitPage_;
+    std::unique_ptr<ui::WindowLossWatch> boardLoss_;
 };
 
 }  // namespace app

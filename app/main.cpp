@@ -143,11 +143,16 @@ int main(int argc, char** argv)
     if (!presentation.note.isEmpty())
         noteToStderr(qPrintable(presentation.note));
 
+    // What the run owns, in the order it is built; at the end (after the event loop returns) it is
+    // destroyed in the reverse order: the run's windows first, then the display's choice (its
+    // thread joined, the switched display given back, its watcher told to stop), the single-copy
+    // lock, the audio device, the clock, and last the end's fallback, which ends the process if
+    // any of this is stuck.
+    platform::ExitProgram end;
     platform::RealClock clock;
     app::LateSound sound([&clock] { return platform::openSound(clock, noteToStderr); });
     platform::ClockRandom random;
     platform::QtMessages messages(clock);
-    platform::ExitProgram end;
     // One copy per user, and one per score file: its folder is where this copy would keep it.
     platform::FileInstanceLock lock(
         QFileInfo(scores::ScoreStore(platform::programFolder(), platform::userDataHome()).path()).absolutePath());
@@ -173,5 +178,6 @@ int main(int argc, char** argv)
     });
     // The audio device opens while the splash holds, after the display's choice has started.
     QObject::connect(&program, &app::Application::splashUp, [&sound] { sound.open(); });
-    return QApplication::exec();
+    // A refused copy has ended already; otherwise the loop runs until the end.
+    return end.run();
 }

@@ -59,7 +59,9 @@ public:
     virtual void warn(const QString& text, const QString& title) = 0;
 };
 
-// Ends the program at once: no further handler runs.
+// Ends the run: the handler that asks goes on to its own end, then the event loop returns and
+// the program's owned objects are destroyed in their order. The caller does nothing after it
+// that it would not do in a run that goes on.
 class ProgramEnd {
 public:
     virtual ~ProgramEnd() = default;

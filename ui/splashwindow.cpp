@@ -10,7 +10,6 @@ namespace ui {
 
 SplashWindow::SplashWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString());
     setGeometry(toQRect(layout::kSplash));
     setFixedSize(layout::kSplash.w, layout::kSplash.h);
