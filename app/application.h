@@ -2,18 +2,20 @@
 #pragma once
 
 #include "app/boardcontroller.h"
+#include "app/presentation.h"
 #include "core/clock.h"
 #include "platform/displaymodeswitcher.h"
 #include "platform/services.h"
 #include "scores/scorestore.h"
 #include "ui/exitpage.h"
 #include "ui/splashwindow.h"
-#include "ui/stage.h"
 #include "ui/windowloss.h"
 
 #include <QObject>
 
-class QScreen;
+namespace ui {
+class Stage;
+}
 
 #include <functional>
 #include <memory>
@@ -57,7 +59,7 @@ public:
                 PresentationChoice& choice, StoreFactory makeStore);
     ~Application() override;
 
-    platform::Presentation presentation() const { return presentation_; }
+    platform::Presentation presentation() const { return kind_; }
 
     static constexpr int kLogoAfterMs = 300;
     static constexpr int kBoardAfterMs = 3000;
@@ -80,17 +82,15 @@ public:
     BoardController* board() const { return board_.get(); }
     ui::ExitPage* exitPage() const { return exitPage_.get(); }
     // The full-screen stage of the scaled presentation; null when the display is switched.
-    ui::Stage* stage() const { return stage_.get(); }
+    ui::Stage* stage() const { return presentation_ ? presentation_->stage() : nullptr; }
 
 private:
-    QScreen* buildStage();
     void beginHold();
     void choiceIn(platform::Presentation presentation);
     void showBoard();
     void quitToExitPage();
     void openLink(const QString& address);
     void boardLost();
-    bool switchesDisplay() const { return presentation_ == platform::Presentation::SwitchedMode; }
     // Lets go of a window (or the board) once the event being handled is over: it may be the
     // one handling it.
     void letGoLater(std::unique_ptr<QObject> object);
@@ -98,7 +98,8 @@ private:
     platform::Services& services_;
     platform::DisplayModeSwitcher& display_;
     PresentationChoice& choice_;
-    platform::Presentation presentation_ = platform::Presentation::SwitchedMode;
+    // The presentation chosen; the one the windows show through follows it when the board comes.
+    platform::Presentation kind_ = platform::Presentation::SwitchedMode;
     bool holdBegun_ = false;
     bool chosen_ = false;
     bool boardDue_ = false;
@@ -110,8 +111,8 @@ private:
     std::unique_ptr<core::Timer> boardTimer_;
     // What the run owns, destroyed in the reverse order: the watch on the board's window, the
     // windows (the exit page, the board, the splash, and those let go of and not yet destroyed),
-    // and last the stage they may stand on.
-    std::unique_ptr<ui::Stage> stage_;
+    // and last the presentation they show through (with its stage).
+    std::unique_ptr<Presentation> presentation_;
     std::vector<std::unique_ptr<QObject>> leaving_;
     std::unique_ptr<ui::SplashWindow> splash_;
     std::unique_ptr<BoardController> board_;

@@ -30,13 +30,11 @@ namespace {
 class OnStage {
 public:
     explicit OnStage(QSize size)
+        : presentation(app::makeScaledPresentation(size)),
+          stage(*presentation->stage()),
+          controller(std::make_unique<app::BoardController>(p.services, *presentation, p.makeStore()))
     {
-        stage.resize(size);
-        ui::setArtScale(scaleFor(size));
-        controller = std::make_unique<app::BoardController>(p.services, p.displayMode, p.makeStore(), &stage);
-        controller->window().show();
-        stage.show();
-        stage.giveKeyboardTo(controller->window());
+        presentation->showBoard(controller->window());
     }
     ~OnStage()
     {
@@ -70,7 +68,8 @@ public:
     }
 
     Platform p;
-    ui::Stage stage;
+    std::unique_ptr<app::Presentation> presentation;
+    ui::Stage& stage;
     std::unique_ptr<app::BoardController> controller;
 };
 
@@ -245,7 +244,7 @@ TEST(Stage, AtScaleOneTheBoardIsPixelForPixelTheSwitchedBoard)
     OnStage on({800, 600});
     ASSERT_EQ(ui::artDensity(), 1);
     Platform p;
-    app::BoardController switched(p.services, p.displayMode, p.makeStore());
+    app::BoardController switched(p.services, *p.switched, p.makeStore());
     switched.window().show();
 
     auto same = [&](const char* what) {

@@ -5,6 +5,7 @@
 #include "tests/fixture.h"
 #include "ui/boardwindow.h"
 #include "ui/splashwindow.h"
+#include "ui/stage.h"
 #include "ui/widgets.h"
 
 #include <QApplication>

@@ -71,17 +71,6 @@ QString ExitPage::address() const { return link_->text(); }
 
 QColor ExitPage::linkColour() const { return link_->palette().color(QPalette::WindowText); }
 
-void ExitPage::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    // The board that asked for the page has gone; without this the keyboard stays with it. On a
-    // stage, the stage gives it the keyboard.
-    if (!e->spontaneous() && !graphicsProxyWidget()) {
-        activateWindow();
-        raise();
-    }
-}
-
 void ExitPage::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape && !e->isAutoRepeat())

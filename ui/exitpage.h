@@ -33,7 +33,6 @@ signals:
     void quitClicked();
 
 protected:
-    void showEvent(class QShowEvent* e) override;
     void keyPressEvent(class QKeyEvent* e) override;
     void paintEvent(class QPaintEvent* e) override;
     void mouseMoveEvent(class QMouseEvent* e) override;

@@ -44,17 +44,6 @@ void HighScorePanel::showRows(const core::HighScoreTable& rows)
     }
 }
 
-void HighScorePanel::showOverBoard()
-{
-    show();
-    // On a stage the panel is part of the window that holds the board, which the window system
-    // stacks and activates as one.
-    if (graphicsProxyWidget())
-        return;
-    raise();
-    activateWindow();
-}
-
 QString HighScorePanel::nameAt(int row) const { return names_[row]->text(); }
 QString HighScorePanel::scoreAt(int row) const { return scores_[row]->text(); }
 

@@ -22,8 +22,6 @@ public:
     ~HighScorePanel() override;
 
     void showRows(const core::HighScoreTable& rows);
-    // Shown above the board and activated.
-    void showOverBoard();
 
     // The rows as they read on the panel.
     QString nameAt(int row) const;

@@ -17,6 +17,11 @@
 
 namespace ui {
 
+double scaleToFill(QSizeF room)
+{
+    return std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
+}
+
 Stage::Stage() : QGraphicsView(static_cast<QWidget*>(nullptr))
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -151,8 +156,7 @@ void Stage::askFullScreen()
 
 void Stage::fit()
 {
-    const QSize room = viewport()->size();
-    const double s = std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
+    const double s = scaleToFill(viewport()->size());
     if (s > 0)
         setTransform(QTransform::fromScale(s, s));
 }

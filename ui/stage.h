@@ -3,11 +3,15 @@
 
 #include <QGraphicsView>
 #include <QPointer>
+#include <QSizeF>
 
 class QGraphicsProxyWidget;
 class QScreen;
 
 namespace ui {
+
+// Screen pixels per board pixel for the board shown uniformly scaled in `room`: min(W / 800, H / 600).
+double scaleToFill(QSizeF room);
 
 // A borderless window that covers one screen and shows the windows of the game inside it: the
 // board's 800 x 600 pixels scaled uniformly by min(W / 800, H / 600), centred, with black bars
