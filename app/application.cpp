@@ -79,7 +79,7 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
     services_.sound.play(services_.dataFile(QStringLiteral("ZedaviRodiz1.dat")), true);
     kind_ = choice_.atOnce();
     presentation_ = makePresentation(kind_, display_, services_.display);
-    splash_ = std::make_unique<ui::SplashWindow>();
+    splash_ = std::make_unique<ui::SplashWindow>(presentation_->art());
     firstPaint_ = std::make_unique<AfterFirstPaint>(*splash_, [this] { beginHold(); });
     presentation_->showSplash(*splash_);
 }
@@ -172,7 +172,7 @@ void Application::quitToExitPage()
     board_->closeWindows();
     letGoLater(std::move(board_));
 
-    exitPage_ = std::make_unique<ui::ExitPage>();
+    exitPage_ = std::make_unique<ui::ExitPage>(presentation_->art());
     connect(exitPage_.get(), &ui::ExitPage::linkClicked, this, &Application::openLink);
     connect(exitPage_.get(), &ui::ExitPage::quitClicked, this, [this] {
         exitPage_->close();

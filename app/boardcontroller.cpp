@@ -17,8 +17,8 @@ BoardController::BoardController(platform::Services& services, Presentation& pre
                                  std::unique_ptr<scores::ScoreStore> store)
     : services_(services),
       presentation_(presentation),
-      window_(std::make_unique<ui::BoardWindow>()),
-      highScores_(std::move(store), services.messages),
+      window_(std::make_unique<ui::BoardWindow>(presentation.art())),
+      highScores_(std::move(store), services.messages, presentation.art()),
       settings_(services.configHome)
 {
     // Before anything else of the board: a switched display saves the desktop's layout itself.

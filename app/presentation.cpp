@@ -25,9 +25,8 @@ QPoint middleOfBoard(int width, int height)
 class SwitchedPresentation final : public Presentation {
 public:
     SwitchedPresentation(platform::DisplayModeSwitcher& display, platform::Display& screen)
-        : display_(display), screen_(screen)
+        : Presentation(ui::Art()), display_(display), screen_(screen)
     {
-        ui::setArtDensity(1);
     }
     platform::Presentation kind() const override { return platform::Presentation::SwitchedMode; }
 
@@ -74,22 +73,33 @@ QScreen* startScreen()
     return QGuiApplication::primaryScreen();
 }
 
+// Screen pixels per board pixel on that screen: its device pixels, so the pictures' density
+// matches what the screen shows.
+double screenScale(QScreen* screen)
+{
+    if (!screen)
+        return 1;
+    return ui::scaleToFill(screen->geometry().size()) * screen->devicePixelRatio();
+}
+
 // Every picture is loaded at the density of the board on the start screen, so drawn at the
 // stage's scale it maps about one to one onto the screen's pixels. The stage covers the screen
 // once the first window stands on it.
 class ScaledPresentation final : public Presentation {
 public:
-    ScaledPresentation() : screen_(startScreen())
+    explicit ScaledPresentation(QScreen* screen)
+        : Presentation(ui::Art::forScale(screenScale(screen))),
+          screen_(screen),
+          stage_(std::make_unique<ui::Stage>(art()))
     {
-        const QSize room = screen_ ? screen_->geometry().size() : QSize(layout::kBoardWidth, layout::kBoardHeight);
-        ui::setArtScale(ui::scaleToFill(room) * (screen_ ? screen_->devicePixelRatio() : 1.0));
-        stage_ = std::make_unique<ui::Stage>();
     }
     // A stage of that size, as a plain window.
-    explicit ScaledPresentation(QSize room) : screen_(nullptr), room_(room)
+    explicit ScaledPresentation(QSize room)
+        : Presentation(ui::Art::forScale(ui::scaleToFill(room))),
+          screen_(nullptr),
+          room_(room),
+          stage_(std::make_unique<ui::Stage>(art()))
     {
-        ui::setArtScale(ui::scaleToFill(room));
-        stage_ = std::make_unique<ui::Stage>();
         stage_->resize(room);
     }
     platform::Presentation kind() const override { return platform::Presentation::ScaledFullScreen; }
@@ -143,7 +153,7 @@ private:
     }
 
     QScreen* screen_;
-    QSize room_;
+    QSize room_;  // empty: the stage fills screen_
     std::unique_ptr<ui::Stage> stage_;
     bool filled_ = false;
 };
@@ -156,7 +166,7 @@ std::unique_ptr<Presentation> makePresentation(platform::Presentation kind, plat
                                                platform::Display& screen)
 {
     if (kind == platform::Presentation::ScaledFullScreen)
-        return std::make_unique<ScaledPresentation>();
+        return std::make_unique<ScaledPresentation>(startScreen());
     return std::make_unique<SwitchedPresentation>(display, screen);
 }
 

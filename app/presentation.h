@@ -3,6 +3,7 @@
 
 #include "platform/displaymodeswitcher.h"
 #include "platform/services.h"
+#include "ui/art.h"
 
 #include <QPoint>
 #include <QSize>
@@ -27,11 +28,13 @@ namespace app {
 //   size back when the board is minimised or goes; pictures at density 1;
 // - scaled (ScaledFullScreen): one full-screen stage on the screen where the program starts holds
 //   every window, scaled with the board; the display is never touched; pictures at the stage's
-//   density (see ui::setArtScale).
+//   density (ui::Art::forScale).
 class Presentation {
 public:
     virtual ~Presentation() = default;
     virtual platform::Presentation kind() const = 0;
+    // The pictures every window of this presentation is built with.
+    const ui::Art& art() const { return art_; }
 
     // The splash, in the middle of the board's place.
     virtual void showSplash(ui::SplashWindow& splash) = 0;
@@ -57,6 +60,12 @@ public:
 
     // The stage of the scaled presentation, or null.
     virtual ui::Stage* stage() { return nullptr; }
+
+protected:
+    explicit Presentation(ui::Art art) : art_(art) { }
+
+private:
+    ui::Art art_;
 };
 
 // The presentation of the given kind. `display` switches the display and `screen` is the display

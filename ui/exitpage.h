@@ -1,6 +1,8 @@
 // The exit page: a short text, the maker's web address as a link, and a button that ends the program.
 #pragma once
 
+#include "ui/art.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -20,7 +22,7 @@ class TextLabel;
 class ExitPage : public QWidget {
     Q_OBJECT
 public:
-    ExitPage();
+    explicit ExitPage(const Art& pictures = {});
     ~ExitPage() override;
 
     // Places the page in the middle of a screen of that size.

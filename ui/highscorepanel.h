@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/highscoretable.h"
+#include "ui/art.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -18,7 +19,7 @@ class TextLabel;
 class HighScorePanel : public QWidget {
     Q_OBJECT
 public:
-    HighScorePanel();
+    explicit HighScorePanel(const Art& pictures = {});
     ~HighScorePanel() override;
 
     void showRows(const core::HighScoreTable& rows);

@@ -8,7 +8,7 @@
 
 namespace ui {
 
-SplashWindow::SplashWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+SplashWindow::SplashWindow(const Art& pictures) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
 {
     setWindowTitle(QString());
     setGeometry(toQRect(layout::kSplash));
@@ -18,7 +18,8 @@ SplashWindow::SplashWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHi
     setPalette(pal);
     setAutoFillBackground(true);
 
-    logo_ = new PictureBox(this, {0, 0, layout::kSplash.w, layout::kSplash.h}, art(QStringLiteral("splash")));
+    logo_
+        = new PictureBox(this, {0, 0, layout::kSplash.w, layout::kSplash.h}, pictures.pixmap(QStringLiteral("splash")));
     logo_->hide();
     keepOutOfTaskbar(*this);
     clearTitle(*this);

@@ -1,6 +1,8 @@
 // The start-up window: a plain box, then the maker's logo, until the board comes.
 #pragma once
 
+#include "ui/art.h"
+
 #include <QWidget>
 
 namespace ui {
@@ -12,7 +14,7 @@ class PictureBox;
 class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    SplashWindow();
+    explicit SplashWindow(const Art& pictures = {});
     ~SplashWindow() override;
 
     void showLogo();

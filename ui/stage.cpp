@@ -22,11 +22,11 @@ double scaleToFill(QSizeF room)
     return std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
 }
 
-Stage::Stage() : QGraphicsView(static_cast<QWidget*>(nullptr))
+Stage::Stage(const Art& pictures) : QGraphicsView(static_cast<QWidget*>(nullptr))
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(core::texts::kBoardTitle);
-    setWindowIcon(QIcon(art(QStringLiteral("icon"))));
+    setWindowIcon(QIcon(pictures.pixmap(QStringLiteral("icon"))));
     setObjectName(QStringLiteral("stage"));
     installAccessibility();  // a screen reader finds the windows placed on the stage in it
     auto* scene = new QGraphicsScene(0, 0, layout::kBoardWidth, layout::kBoardHeight, this);

@@ -1,6 +1,8 @@
 // The full-screen stage of the scaled presentation: the 800 x 600 board scaled to fill a screen.
 #pragma once
 
+#include "ui/art.h"
+
 #include <QGraphicsView>
 #include <QPointer>
 #include <QSizeF>
@@ -17,7 +19,7 @@ double scaleToFill(QSizeF room);
 // board's 800 x 600 pixels scaled uniformly by min(W / 800, H / 600), centred, with black bars
 // where the board does not reach. Every window placed on the stage keeps its own widgets, places
 // and sizes in board pixels; the stage scales their drawing and maps the pointer back, so a press
-// lands where it shows. The pictures come drawn for the scale (setArtScale), so they map about
+// lands where it shows. The pictures come drawn for the scale (Art::forScale), so they map about
 // one to one onto the screen's pixels.
 //
 // A placed window shows and hides as it would on its own, at its place relative to the board,
@@ -26,7 +28,7 @@ double scaleToFill(QSizeF room);
 class Stage : public QGraphicsView {
     Q_OBJECT
 public:
-    Stage();
+    explicit Stage(const Art& pictures = {});
     ~Stage() override;
 
     // Covers the screen, without a frame, and takes the keyboard.
