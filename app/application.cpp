@@ -43,7 +43,7 @@ private:
 }  // namespace
 
 Application::Application(platform::Services& services, platform::DisplayModeSwitcher& display,
-                         platform::InstanceLock& lock, PresentationChoice& choice, StoreFactory makeStore)
+                         platform::InstanceLock& lock, platform::PresentationChoice& choice, StoreFactory makeStore)
     : services_(services), display_(display), choice_(choice), makeStore_(std::move(makeStore))
 {
     if (lock.previousInstance()) {

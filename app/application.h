@@ -23,20 +23,6 @@ class Stage;
 
 namespace app {
 
-// How the board will fill the screen. Looking at the display can take a while (a watcher to start,
-// a trial switch), so the run asks what is certain at once, shows the splash, and lets the rest of
-// the choice run while the splash holds.
-class PresentationChoice {
-public:
-    virtual ~PresentationChoice() = default;
-    // What is known without looking at the display: ScaledFullScreen when the board is certainly
-    // scaled, SwitchedMode when the display may still be switched.
-    virtual platform::Presentation atOnce() = 0;
-    // Goes on with the choice; `done` runs once, on the program's thread, with the presentation
-    // chosen (at once or later). A display that stays as it is never becomes a switched one.
-    virtual void start(std::function<void(platform::Presentation)> done) = 0;
-};
-
 // Starting it refuses a second copy of the program (a message, then the end; nothing else
 // happens, however long the message stays up). Otherwise the start-up sound starts, the splash
 // shows its logo after 300 ms, and 3 s after the start the board comes and the splash goes.
@@ -56,7 +42,7 @@ public:
 
     // choice: how the board fills the screen on this desktop.
     Application(platform::Services& services, platform::DisplayModeSwitcher& display, platform::InstanceLock& lock,
-                PresentationChoice& choice, StoreFactory makeStore);
+                platform::PresentationChoice& choice, StoreFactory makeStore);
     ~Application() override;
 
     platform::Presentation presentation() const { return kind_; }
@@ -97,7 +83,7 @@ private:
 
     platform::Services& services_;
     platform::DisplayModeSwitcher& display_;
-    PresentationChoice& choice_;
+    platform::PresentationChoice& choice_;
     // The presentation chosen; the one the windows show through follows it when the board comes.
     platform::Presentation kind_ = platform::Presentation::SwitchedMode;
     bool holdBegun_ = false;

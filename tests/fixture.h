@@ -142,7 +142,7 @@ public:
 
 // The choice of presentation as a test scripts it: what is certain at once, and the presentation
 // given when start() is called, or when the test calls finish().
-class ScriptedChoice final : public app::PresentationChoice {
+class ScriptedChoice final : public platform::PresentationChoice {
 public:
     platform::Presentation atOnce() override
     {
