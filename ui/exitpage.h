@@ -15,8 +15,8 @@ class TextLabel;
 
 // 382 x 262, borderless, out of the taskbar. The link turns blue under the pointer and white
 // again when the pointer moves over the page's background; moves over the text or the button
-// leave it as it is. Closing the page, the program's last window, ends the program. Shown, it
-// takes the keyboard with "Quitter" focused; Tab and Shift+Tab move between the button and the
+// leave it as it is. Closing the page, the program's last window, ends the program. Shown (the
+// presentation gives it the keyboard), it has "Quitter" focused; Tab and Shift+Tab move between the button and the
 // link, each marked while it has the keyboard; Enter and Space press the one that has it, and
 // Escape presses "Quitter".
 class ExitPage : public QWidget {
