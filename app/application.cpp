@@ -4,39 +4,19 @@
 #include "app/boardcontroller.h"
 #include "core/texts.h"
 #include "platform/playersettings.h"
-#include "ui/art.h"
 #include "ui/boardwindow.h"
 #include "ui/exitpage.h"
-#include "ui/layout.h"
 #include "ui/splashwindow.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QEvent>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 namespace app {
 
 namespace {
-
-// Where the program starts: the screen under the pointer, where the window system says where it
-// is, or the primary screen.
-QScreen* startScreen()
-{
-    if (QScreen* underPointer = QGuiApplication::screenAt(QCursor::pos()))
-        return underPointer;
-    return QGuiApplication::primaryScreen();
-}
-
-// A window of the given size in the middle of the board, in board pixels.
-QPoint middleOfBoard(int width, int height)
-{
-    return {(layout::kBoardWidth - width) / 2, (layout::kBoardHeight - height) / 2};
-}
 
 // Runs a step once, on the turn of the event loop after the watched window was first drawn.
 class AfterFirstPaint final : public QObject {
@@ -63,7 +43,7 @@ private:
 }  // namespace
 
 Application::Application(platform::Services& services, platform::DisplayModeSwitcher& display,
-                         platform::InstanceLock& lock, PresentationChoice& choice, StoreFactory makeStore)
+                         platform::InstanceLock& lock, platform::PresentationChoice& choice, StoreFactory makeStore)
     : services_(services), display_(display), choice_(choice), makeStore_(std::move(makeStore))
 {
     if (lock.previousInstance()) {
@@ -97,33 +77,11 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
     // A player who muted the game hears nothing from the start, this sound included.
     services_.sound.setMuted(platform::PlayerSettings(services_.configHome).muted());
     services_.sound.play(services_.dataFile(QStringLiteral("ZedaviRodiz1.dat")), true);
-    presentation_ = choice_.atOnce();
-    if (switchesDisplay()) {
-        ui::setArtDensity(1);
-        splash_ = new ui::SplashWindow();
-        firstPaint_ = std::make_unique<AfterFirstPaint>(*splash_, [this] { beginHold(); });
-        splash_->show();
-        return;
-    }
-    QScreen* screen = buildStage();
-    splash_ = new ui::SplashWindow();
-    stage_->place(*splash_, middleOfBoard(layout::kSplash.w, layout::kSplash.h));
+    kind_ = choice_.atOnce();
+    presentation_ = makePresentation(kind_, display_, services_.display);
+    splash_ = std::make_unique<ui::SplashWindow>(presentation_->art());
     firstPaint_ = std::make_unique<AfterFirstPaint>(*splash_, [this] { beginHold(); });
-    splash_->show();
-    stage_->fillScreen(screen);
-}
-
-// Every picture is loaded at the density of the board on this screen, so drawn at the stage's
-// scale it maps about one to one onto the screen's pixels.
-QScreen* Application::buildStage()
-{
-    QScreen* screen = startScreen();
-    const QSize room = screen ? screen->geometry().size() : QSize(layout::kBoardWidth, layout::kBoardHeight);
-    const double scale
-        = std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
-    ui::setArtScale(scale * (screen ? screen->devicePixelRatio() : 1.0));
-    stage_ = std::make_unique<ui::Stage>();
-    return screen;
+    presentation_->showSplash(*splash_);
 }
 
 // The splash is up: the choice goes on (its slow part off this thread), and then the rest of the
@@ -147,40 +105,46 @@ void Application::choiceIn(platform::Presentation presentation)
         return;
     chosen_ = true;
     // The splash may already stand on the stage: a scaled start stays scaled.
-    if (switchesDisplay())
-        presentation_ = presentation;
+    if (kind_ == platform::Presentation::SwitchedMode)
+        kind_ = presentation;
     if (boardDue_)
         showBoard();
 }
 
 Application::~Application()
 {
+    // The members go in their declared order, the exit page first, told to the presentation.
     boardLoss_.reset();
-    // On the stage a window goes hidden before it is deleted (see BoardController).
     if (exitPage_)
-        exitPage_->hide();
-    delete exitPage_;
-    delete board_;
-    delete splash_;
+        presentation_->windowGoing(*exitPage_);
+}
+
+void Application::letGoLater(std::unique_ptr<QObject> object)
+{
+    if (!object)
+        return;
+    leaving_.push_back(std::move(object));
+    // A marker the loop deletes after the current event, in the same pass as deleteLater() would.
+    auto* marker = new QObject(this);
+    connect(marker, &QObject::destroyed, this, [this] { leaving_.clear(); });
+    marker->deleteLater();
 }
 
 // The splash stays on the screen until the board shows.
 void Application::showBoard()
 {
     boardDue_ = false;
-    if (!switchesDisplay() && !stage_) {
-        // The choice fell to the scaled board after the splash showed as a window of its own.
-        QScreen* screen = buildStage();
-        stage_->fillScreen(screen);
-    }
-    board_ = new BoardController(services_, display_, makeStore_(), stage_.get());
-    connect(board_, &BoardController::exitPressed, this, &Application::quitToExitPage);
-    board_->window().show();
-    if (stage_)
-        stage_->giveKeyboardTo(board_->window());
+    // The choice fell to the scaled board after the splash showed as a window of its own.
+    if (presentation_->kind() != kind_)
+        presentation_ = makePresentation(kind_, display_, services_.display);
+    board_ = std::make_unique<BoardController>(services_, *presentation_, makeStore_());
+    connect(board_.get(), &BoardController::exitPressed, this, &Application::quitToExitPage);
+    presentation_->showBoard(board_->window());
     boardLoss_ = std::make_unique<ui::WindowLossWatch>(board_->frame(), [this] { boardLost(); });
-    if (splash_)
+    if (splash_) {
         splash_->close();
+        letGoLater(std::move(splash_));
+    }
 }
 
 // The toolkit would go on without a window, holding the lock and the switched display, so that
@@ -188,8 +152,10 @@ void Application::showBoard()
 void Application::boardLost()
 {
     std::fprintf(stderr, "tessala: another program destroyed the board's window; the game ends\n");
-    if (switchesDisplay())
-        display_.restoreDesktop();
+    // The board stops; its watch, which runs this, stays until the run's objects go.
+    if (board_)
+        board_->stopTimers();
+    presentation_->leaveBoard();
     services_.end.end();
 }
 
@@ -202,27 +168,17 @@ void Application::quitToExitPage()
         return;
     boardLoss_.reset();
     board_->stopTimers();
-    if (switchesDisplay())
-        display_.restoreDesktop();
+    presentation_->leaveBoard();
     board_->closeWindows();
-    board_->deleteLater();
-    board_ = nullptr;
+    letGoLater(std::move(board_));
 
-    exitPage_ = new ui::ExitPage();
-    connect(exitPage_, &ui::ExitPage::linkClicked, this, &Application::openLink);
-    connect(exitPage_, &ui::ExitPage::quitClicked, this, [this] {
+    exitPage_ = std::make_unique<ui::ExitPage>(presentation_->art());
+    connect(exitPage_.get(), &ui::ExitPage::linkClicked, this, &Application::openLink);
+    connect(exitPage_.get(), &ui::ExitPage::quitClicked, this, [this] {
         exitPage_->close();
         services_.end.end();
     });
-    if (stage_) {
-        // The stage stays, black, with the page in the middle of where the board was.
-        stage_->place(*exitPage_, middleOfBoard(layout::kExitPageWidth, layout::kExitPageHeight));
-        exitPage_->show();
-        stage_->giveKeyboardTo(*exitPage_);
-        return;
-    }
-    exitPage_->centreOn(services_.display.screenSize());
-    exitPage_->show();
+    presentation_->showExitPage(*exitPage_);
 }
 
 // The desktop's opener gets the address as an argument of its own, never through a shell.

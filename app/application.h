@@ -2,38 +2,26 @@
 #pragma once
 
 #include "app/boardcontroller.h"
+#include "app/presentation.h"
 #include "core/clock.h"
 #include "platform/displaymodeswitcher.h"
 #include "platform/services.h"
 #include "scores/scorestore.h"
 #include "ui/exitpage.h"
 #include "ui/splashwindow.h"
-#include "ui/stage.h"
 #include "ui/windowloss.h"
 
 #include <QObject>
-#include <QPointer>
 
-class QScreen;
+namespace ui {
+class Stage;
+}
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace app {
-
-// How the board will fill the screen. Looking at the display can take a while (a watcher to start,
-// a trial switch), so the run asks what is certain at once, shows the splash, and lets the rest of
-// the choice run while the splash holds.
-class PresentationChoice {
-public:
-    virtual ~PresentationChoice() = default;
-    // What is known without looking at the display: ScaledFullScreen when the board is certainly
-    // scaled, SwitchedMode when the display may still be switched.
-    virtual platform::Presentation atOnce() = 0;
-    // Goes on with the choice; `done` runs once, on the program's thread, with the presentation
-    // chosen (at once or later). A display that stays as it is never becomes a switched one.
-    virtual void start(std::function<void(platform::Presentation)> done) = 0;
-};
 
 // Starting it refuses a second copy of the program (a message, then the end; nothing else
 // happens, however long the message stays up). Otherwise the start-up sound starts, the splash
@@ -54,10 +42,10 @@ public:
 
     // choice: how the board fills the screen on this desktop.
     Application(platform::Services& services, platform::DisplayModeSwitcher& display, platform::InstanceLock& lock,
-                PresentationChoice& choice, StoreFactory makeStore);
+                platform::PresentationChoice& choice, StoreFactory makeStore);
     ~Application() override;
 
-    platform::Presentation presentation() const { return presentation_; }
+    platform::Presentation presentation() const { return kind_; }
 
     static constexpr int kLogoAfterMs = 300;
     static constexpr int kBoardAfterMs = 3000;
@@ -76,26 +64,28 @@ public:
     // Whether another copy was running: this one then showed its message and ended.
     bool refused() const { return refused_; }
     // Each is null while its window is not up.
-    ui::SplashWindow* splash() const { return splash_; }
-    BoardController* board() const { return board_; }
-    ui::ExitPage* exitPage() const { return exitPage_; }
+    ui::SplashWindow* splash() const { return splash_.get(); }
+    BoardController* board() const { return board_.get(); }
+    ui::ExitPage* exitPage() const { return exitPage_.get(); }
     // The full-screen stage of the scaled presentation; null when the display is switched.
-    ui::Stage* stage() const { return stage_.get(); }
+    ui::Stage* stage() const { return presentation_ ? presentation_->stage() : nullptr; }
 
 private:
-    QScreen* buildStage();
     void beginHold();
     void choiceIn(platform::Presentation presentation);
     void showBoard();
     void quitToExitPage();
     void openLink(const QString& address);
     void boardLost();
-    bool switchesDisplay() const { return presentation_ == platform::Presentation::SwitchedMode; }
+    // Lets go of a window (or the board) once the event being handled is over: it may be the
+    // one handling it.
+    void letGoLater(std::unique_ptr<QObject> object);
 
     platform::Services& services_;
     platform::DisplayModeSwitcher& display_;
-    PresentationChoice& choice_;
-    platform::Presentation presentation_ = platform::Presentation::SwitchedMode;
+    platform::PresentationChoice& choice_;
+    // The presentation chosen; the one the windows show through follows it when the board comes.
+    platform::Presentation kind_ = platform::Presentation::SwitchedMode;
     bool holdBegun_ = false;
     bool chosen_ = false;
     bool boardDue_ = false;
@@ -105,11 +95,15 @@ private:
     bool refused_ = false;
     std::unique_ptr<core::Timer> logoTimer_;
     std::unique_ptr<core::Timer> boardTimer_;
-    QPointer<ui::SplashWindow> splash_;
-    QPointer<BoardController> board_;
-    QPointer<ui::ExitPage> exitPage_;
+    // What the run owns, destroyed in the reverse order: the watch on the board's window, the
+    // windows (the exit page, the board, the splash, and those let go of and not yet destroyed),
+    // and last the presentation they show through (with its stage).
+    std::unique_ptr<Presentation> presentation_;
+    std::vector<std::unique_ptr<QObject>> leaving_;
+    std::unique_ptr<ui::SplashWindow> splash_;
+    std::unique_ptr<BoardController> board_;
+    std::unique_ptr<ui::ExitPage> exitPage_;
     std::unique_ptr<ui::WindowLossWatch> boardLoss_;
-    std::unique_ptr<ui::Stage> stage_;
 };
 
 }  // namespace app

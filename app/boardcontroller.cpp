@@ -5,7 +5,6 @@
 #include "ui/boardwindow.h"
 #include "ui/highscorepanel.h"
 #include "ui/layout.h"
-#include "ui/stage.h"
 
 #include <map>
 
@@ -14,18 +13,16 @@ namespace app {
 using core::MenuEvent;
 namespace texts = core::texts;
 
-BoardController::BoardController(platform::Services& services, platform::DisplayModeSwitcher& display,
-                                 std::unique_ptr<scores::ScoreStore> store, ui::Stage* stage)
+BoardController::BoardController(platform::Services& services, Presentation& presentation,
+                                 std::unique_ptr<scores::ScoreStore> store)
     : services_(services),
-      display_(display),
-      stage_(stage),
-      window_(std::make_unique<ui::BoardWindow>()),
-      highScores_(std::move(store), services.messages),
+      presentation_(presentation),
+      window_(std::make_unique<ui::BoardWindow>(presentation.art())),
+      highScores_(std::move(store), services.messages, presentation.art()),
       settings_(services.configHome)
 {
-    // The display is switched before anything else; it saves the desktop's layout itself.
-    if (!stage_)
-        display_.switchToBoard();
+    // Before anything else of the board: a switched display saves the desktop's layout itself.
+    presentation_.enterBoard(*window_);
 
     game_ = std::make_unique<core::MemoryGame>(services_.clock, services_.random, balls_, highScores_);
     attract_ = std::make_unique<core::AttractAnimation>(services_.clock, balls_);
@@ -41,7 +38,7 @@ BoardController::BoardController(platform::Services& services, platform::Display
     connect(&g, &core::MemoryGame::playerCountChanged, &w, &ui::BoardWindow::showPlayerCount);
     connect(&g, &core::MemoryGame::namePromptChanged, &w, &ui::BoardWindow::showNamePrompt);
     connect(&g, &core::MemoryGame::menuChange, this, &BoardController::apply);
-    connect(&g, &core::MemoryGame::highScoresShown, this, [this] { highScores_.panel().showOverBoard(); });
+    connect(&g, &core::MemoryGame::highScoresShown, this, &BoardController::showPanel);
     connect(&g, &core::MemoryGame::ballSounded, this, [this](core::Ball b) {
         services_.sound.play(services_.dataFile(QString::number(core::numberOf(b)) + QStringLiteral(".dat")));
     });
@@ -67,31 +64,28 @@ BoardController::BoardController(platform::Services& services, platform::Display
     connect(&highScores_, &HighScores::panelPressed, this, &BoardController::onHighScorePanelPressed);
     // The panel is a window of its own that takes the keyboard when shown: the board's keys
     // work there too.
-    connect(&highScores_, &HighScores::panelBuilt, &w,
-            [this](ui::HighScorePanel& panel) { window_->takeKeysFrom(panel); });
+    connect(&highScores_, &HighScores::panelBuilt, &w, [this](ui::HighScorePanel& panel) {
+        window_->takeKeysFrom(panel);
+        presentation_.placeOverBoard(panel, {layout::kHighScorePanel.x, layout::kHighScorePanel.y});
+    });
 
     // The first step of the attract animation comes 400 ms from now.
     window_->showMenu(menu_);
     attract_->setRunning(menu_.attract);
-
-    if (stage_) {
-        // The board fills the stage; the panel lies over it at its place on the board.
-        stage_->place(*window_, {0, 0});
-        connect(&highScores_, &HighScores::panelBuilt, this, [this](ui::HighScorePanel& panel) {
-            stage_->place(panel, {layout::kHighScorePanel.x, layout::kHighScorePanel.y});
-        });
-    }
 }
 
 BoardController::~BoardController()
 {
-    // On a stage the windows go hidden first, while they are whole: the stage moves the keyboard
-    // away from a window that hides, which it cannot do for one half destroyed.
-    if (stage_) {
-        if (ui::HighScorePanel* panel = highScores_.loadedPanel())
-            panel->hide();
-        window_->hide();
-    }
+    if (ui::HighScorePanel* panel = highScores_.loadedPanel())
+        presentation_.windowGoing(*panel);
+    presentation_.windowGoing(*window_);
+}
+
+void BoardController::showPanel()
+{
+    ui::HighScorePanel& panel = highScores_.panel();
+    panel.show();
+    presentation_.raiseOverBoard(panel);
 }
 
 void BoardController::apply(MenuEvent event)
@@ -146,7 +140,7 @@ void BoardController::onHighScoresPressed()
     }
     balls_.lock();
     apply(MenuEvent::ScoresOpenedFromMenu);
-    panel.showOverBoard();
+    showPanel();
     setStatus(texts::kShowingHighScores);
 }
 
@@ -208,18 +202,10 @@ void BoardController::onScoreBoxClicked()
 void BoardController::onMinimisePressed()
 {
     highScores_.panel().hide();
-    if (stage_)
-        stage_->minimise();
-    else
-        window_->showMinimized();
+    presentation_.minimise(*window_);
 }
 
-QWidget& BoardController::frame()
-{
-    if (stage_)
-        return *stage_;
-    return *window_;
-}
+QWidget& BoardController::frame() { return presentation_.frame(*window_); }
 
 void BoardController::onRevealSpotPressed(Qt::KeyboardModifiers modifiers)
 {
@@ -233,16 +219,7 @@ void BoardController::onRevealSpotPressed(Qt::KeyboardModifiers modifiers)
     window_->showReveal(core::revealText(game_->sequence()));
 }
 
-// On a stage the display is never switched: the stage fills the screen again by itself.
-void BoardController::onPresentationChanged()
-{
-    if (stage_)
-        return;
-    if (window_->isMinimized())
-        display_.restoreDesktop();
-    else
-        display_.switchToBoard();
-}
+void BoardController::onPresentationChanged() { presentation_.boardStateChanged(window_->isMinimized()); }
 
 // The sound goes or comes back at once, and the choice is kept for the next run.
 void BoardController::onMutePressed()

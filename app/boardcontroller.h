@@ -3,11 +3,11 @@
 #pragma once
 
 #include "app/highscores.h"
+#include "app/presentation.h"
 #include "core/attract.h"
 #include "core/ballrack.h"
 #include "core/memorygame.h"
 #include "core/menustate.h"
-#include "platform/displaymodeswitcher.h"
 #include "platform/playersettings.h"
 #include "platform/services.h"
 
@@ -17,7 +17,6 @@
 
 namespace ui {
 class BoardWindow;
-class Stage;
 }  // namespace ui
 
 namespace app {
@@ -26,21 +25,20 @@ namespace app {
 // pressed, reveal the current sequence.
 inline constexpr Qt::KeyboardModifiers kRevealCombination = Qt::ShiftModifier | Qt::ControlModifier;
 
-// Builds the board and loads it: the desktop's size is remembered and the display switched to
-// the board's size, the attract animation starts, the mode is one player, the balls wait.
-// Given a stage, the board and its high-score panel are shown on it, scaled to the screen, and
-// the display is left alone: minimising minimises the stage.
+// Builds the board and loads it through the run's presentation (which switches the display to the
+// board's size, or puts the board on its stage): the attract animation starts, the mode is one
+// player, the balls wait. Minimising minimises the presentation's frame.
 // Every press on the board comes here as what the player asked for, and every change of the
 // game, the menu or the table goes back to the window from here.
 class BoardController : public QObject {
     Q_OBJECT
 public:
-    BoardController(platform::Services& services, platform::DisplayModeSwitcher& display,
-                    std::unique_ptr<scores::ScoreStore> store, ui::Stage* stage = nullptr);
+    BoardController(platform::Services& services, Presentation& presentation,
+                    std::unique_ptr<scores::ScoreStore> store);
     ~BoardController() override;
 
     ui::BoardWindow& window() { return *window_; }
-    // The window the window system sees: the stage, or the board window itself.
+    // The window the window system sees: the presentation's frame.
     QWidget& frame();
     core::MemoryGame& game() { return *game_; }
     core::AttractAnimation& attract() { return *attract_; }
@@ -63,6 +61,8 @@ private:
     // The ways the high-score panel closes; each leaves the menu and the status line its own way.
     enum class PanelClose { PanelPressed, MenuItem, BoardPressed, StatusLine, ScoreBox };
     void closeHighScores(PanelClose why);
+    // The high-score panel shows, in front of the board.
+    void showPanel();
     void onStartPressed();
     void onHighScoresPressed();
     void onAboutPressed();
@@ -78,8 +78,7 @@ private:
     void onMutePressed();
 
     platform::Services& services_;
-    platform::DisplayModeSwitcher& display_;
-    ui::Stage* stage_;
+    Presentation& presentation_;
     std::unique_ptr<ui::BoardWindow> window_;
     core::BallRack balls_;
     HighScores highScores_;

@@ -6,8 +6,8 @@
 
 namespace app {
 
-HighScores::HighScores(std::unique_ptr<scores::ScoreStore> store, platform::Messages& messages)
-    : store_(std::move(store)), messages_(messages), rows_(core::defaultTable())
+HighScores::HighScores(std::unique_ptr<scores::ScoreStore> store, platform::Messages& messages, const ui::Art& pictures)
+    : store_(std::move(store)), messages_(messages), pictures_(pictures), rows_(core::defaultTable())
 {
 }
 
@@ -32,7 +32,7 @@ ui::HighScorePanel& HighScores::panel()
         return *panel_;
     // Held before the warning below, so that whatever its message box lets through finds this
     // panel instead of making a second one.
-    panel_ = std::make_unique<ui::HighScorePanel>();
+    panel_ = std::make_unique<ui::HighScorePanel>(pictures_);
     connect(panel_.get(), &ui::HighScorePanel::pressed, this, &HighScores::panelPressed);
     emit panelBuilt(*panel_);
     load();

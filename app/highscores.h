@@ -6,6 +6,7 @@
 #include "core/memorygame.h"
 #include "platform/services.h"
 #include "scores/scorestore.h"
+#include "ui/art.h"
 
 #include <QObject>
 
@@ -28,7 +29,8 @@ namespace app {
 class HighScores final : public QObject, public core::HighScoreList {
     Q_OBJECT
 public:
-    HighScores(std::unique_ptr<scores::ScoreStore> store, platform::Messages& messages);
+    // pictures: those the panel is built with.
+    HighScores(std::unique_ptr<scores::ScoreStore> store, platform::Messages& messages, const ui::Art& pictures = {});
     ~HighScores() override;
 
     // The panel, loading the table first if nothing has touched it yet.
@@ -67,6 +69,7 @@ private:
 
     std::unique_ptr<scores::ScoreStore> store_;
     platform::Messages& messages_;
+    ui::Art pictures_;
     core::HighScoreTable rows_;
     std::unique_ptr<ui::HighScorePanel> panel_;
     bool loaded_ = false;

@@ -201,27 +201,23 @@ struct Rig {
     }
     std::unique_ptr<app::BoardController> makeBoard()
     {
-        if (scaled && !stage) {
-            QScreen* screen = QGuiApplication::primaryScreen();
-            const QSize room = screen->geometry().size();
-            const double s = std::min(room.width() / 800.0, room.height() / 600.0);
-            ui::setArtScale(s * screen->devicePixelRatio());
-            stage = std::make_unique<ui::Stage>();
-        }
+        // The stage fills the screen under the pointer, or the primary one, as in the program.
+        if (!presentation)
+            presentation = app::makePresentation(scaled ? platform::Presentation::ScaledFullScreen
+                                                        : platform::Presentation::SwitchedMode,
+                                                 displayMode, display);
         auto board = std::make_unique<app::BoardController>(
-            services, displayMode, std::make_unique<scores::ScoreStore>(services.folder, services.dataHome),
-            stage.get());
-        if (stage)
-            stage->fillScreen(QGuiApplication::primaryScreen());
-        currentStage = stage.get();
+            services, *presentation, std::make_unique<scores::ScoreStore>(services.folder, services.dataHome));
+        currentStage = presentation->stage();
         return board;
     }
     // What the window system paints: the stage's viewport, or the board window.
     QWidget& painted(app::BoardController& board)
     {
+        ui::Stage* stage = presentation->stage();
         return stage ? *stage->viewport() : static_cast<QWidget&>(board.window());
     }
-    std::unique_ptr<ui::Stage> stage;
+    std::unique_ptr<app::Presentation> presentation;
     TimedSound sound;
     CyclingRandom random;
     NoMessages messages;

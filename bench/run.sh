@@ -61,8 +61,6 @@ if command -v dbus-daemon >/dev/null; then
   DBUS_SESSION_BUS_ADDRESS=$(<"$scratch/bus")
   export DBUS_SESSION_BUS_ADDRESS
 fi
-# The scaled board: the program built to scale on any desktop.
-scaled_program=$build/tessala_scaled
 
 results=${BENCH_RESULTS:-$scratch/results}
 : >"$results"
@@ -176,7 +174,7 @@ if wanted idle; then
   echo "idle board over one attract cycle, switched at 1024x768 ($long_runs runs of 24 s) ..." >&2
   for _ in $(seq "$long_runs"); do idle "" -- --size 1024x768 "$build/tessala"; done
   echo "idle board, scaled at 3840x2160 with a scale of 2 ($long_runs runs of 24 s) ..." >&2
-  for _ in $(seq "$long_runs"); do idle "_4k" QT_SCALE_FACTOR=2 -- --size 3840x2160 --settle 5 "$scaled_program"; done
+  for _ in $(seq "$long_runs"); do idle "_4k" QT_SCALE_FACTOR=2 TESSALA_PRESENTATION=scaled -- --size 3840x2160 --settle 5 "$build/tessala"; done
 fi
 
 # name | label | target (shown) | limit and sense for the verdict

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace platform {
 
 // Plays a sound file in the background on one channel, unless the player muted the game.
@@ -59,7 +61,9 @@ public:
     virtual void warn(const QString& text, const QString& title) = 0;
 };
 
-// Ends the program at once: no further handler runs.
+// Ends the run: the handler that asks goes on to its own end, then the event loop returns and
+// the program's owned objects are destroyed in their order. The caller does nothing after it
+// that it would not do in a run that goes on.
 class ProgramEnd {
 public:
     virtual ~ProgramEnd() = default;
@@ -98,6 +102,20 @@ enum class Presentation {
     // The display stays as it is: the board is shown full screen, scaled uniformly to fit, in the
     // middle of black bars.
     ScaledFullScreen,
+};
+
+// How the board will fill the screen. Looking at the display can take a while (a watcher to start,
+// a trial switch), so the run asks what is certain at once, shows the splash, and lets the rest of
+// the choice run while the splash holds.
+class PresentationChoice {
+public:
+    virtual ~PresentationChoice() = default;
+    // What is known without looking at the display: ScaledFullScreen when the board is certainly
+    // scaled, SwitchedMode when the display may still be switched.
+    virtual Presentation atOnce() = 0;
+    // Goes on with the choice; `done` runs once, on the program's thread, with the presentation
+    // chosen (at once or later). A display that stays as it is never becomes a switched one.
+    virtual void start(std::function<void(Presentation)> done) = 0;
 };
 
 // Starts a program with arguments, without a shell.

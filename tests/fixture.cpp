@@ -89,7 +89,7 @@ void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::
 
 void BoardTest::SetUp()
 {
-    controller_ = std::make_unique<app::BoardController>(p.services, p.displayMode, p.makeStore());
+    controller_ = std::make_unique<app::BoardController>(p.services, *p.switched, p.makeStore());
     board().show();
 }
 
@@ -99,7 +99,7 @@ void BoardTest::restart(std::unique_ptr<scores::ScoreStore> store)
 {
     controller_.reset();
     controller_
-        = std::make_unique<app::BoardController>(p.services, p.displayMode, store ? std::move(store) : p.makeStore());
+        = std::make_unique<app::BoardController>(p.services, *p.switched, store ? std::move(store) : p.makeStore());
     board().show();
 }
 

@@ -142,7 +142,7 @@ public:
 
 // The choice of presentation as a test scripts it: what is certain at once, and the presentation
 // given when start() is called, or when the test calls finish().
-class ScriptedChoice final : public app::PresentationChoice {
+class ScriptedChoice final : public platform::PresentationChoice {
 public:
     platform::Presentation atOnce() override
     {
@@ -190,6 +190,9 @@ struct Platform {
     QTemporaryDir configHome;
     platform::Services services;
     platform::DisplayModeSwitcher displayMode{display, {800, 600}};
+    // The board as the switched display shows it: a top-level window of its own.
+    std::unique_ptr<app::Presentation> switched
+        = app::makePresentation(platform::Presentation::SwitchedMode, displayMode, display);
 
     std::unique_ptr<scores::ScoreStore> makeStore() const;
     QString scoreFile() const { return folder.path() + QStringLiteral("/score.dat"); }

@@ -3,6 +3,7 @@
 #include "core/texts.h"
 #include "tests/fixture.h"
 #include "ui/highscorepanel.h"
+#include "ui/stage.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

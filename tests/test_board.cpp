@@ -68,7 +68,7 @@ protected:
     bool shows(layout::Rect place, const QString& picture)
     {
         const QImage seen = board().grab(ui::toQRect(place)).toImage().convertToFormat(QImage::Format_RGB32);
-        return seen == ui::artImage(picture).convertToFormat(QImage::Format_RGB32);
+        return seen == ui::artImage(picture, 1).convertToFormat(QImage::Format_RGB32);
     }
     QByteArray fileBytes() const
     {

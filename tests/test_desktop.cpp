@@ -1,10 +1,13 @@
-// The Linux desktop: where the user's data goes, and whether there is a display to start on.
+// The Linux desktop: where the user's data goes, whether there is a display to start on, and how
+// the program ends.
 #include "platform/linux/desktop.h"
 #include "scores/scorestore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -169,6 +173,63 @@ TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNullAndOpenOnesKept)
             << "closed: " << ::testing::PrintToString(closed)
             << " (1x: unreadable, 20: count, 3x: still closed, 4x: wrong file, 50: low number)";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The end stops the event loop once the handler that asked is over; that handler goes on to its
+// own end, and no later event of the loop runs. Asked twice, it ends once.
+TEST(ProgramEnd, TheLoopReturnsAfterTheHandlerThatEnds)
+{
+    platform::ExitProgram end;
+    bool handlerFinished = false;
+    bool laterRan = false;
+    QTimer::singleShot(0, qApp, [&] {
+        end.end();
+        end.end();
+        handlerFinished = true;
+        QMetaObject::invokeMethod(
+            qApp, [&] { laterRan = true; }, Qt::QueuedConnection);
+    });
+    EXPECT_EQ(end.run(), 0);
+    EXPECT_TRUE(end.ended());
+    EXPECT_TRUE(handlerFinished);
+    EXPECT_FALSE(laterRan) << "the loop returned before the next event";
+    QCoreApplication::processEvents();  // leaves no queued call behind for the next test
+}
+
+// A run that ended before its loop started (a refused copy) does not run the loop at all.
+TEST(ProgramEnd, AnEndBeforeTheLoopSkipsIt)
+{
+    platform::ExitProgram end;
+    bool loopRan = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { loopRan = true; }, Qt::QueuedConnection);
+    end.end();
+    EXPECT_EQ(end.run(), 0);
+    EXPECT_FALSE(loopRan);
+    QCoreApplication::processEvents();
+}
+
+// A handler that never returns after the end (a stuck loop) does not hold the process: the
+// fallback ends it, with a line on standard error and the code of a plain end.
+TEST(ProgramEndDeathTest, AStuckLoopIsEndedByTheFallback)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::ExitProgram end(std::chrono::milliseconds(100));
+            QTimer::singleShot(0, qApp, [&] {
+                end.end();
+                std::promise<void> never;
+                never.get_future().wait();
+            });
+            end.run();
+            std::_Exit(3);  // not reached: the handler never returns
+        },
+        ::testing::ExitedWithCode(0), "did not end within 100 ms");
 }
 
 }  // namespace

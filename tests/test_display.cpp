@@ -1,5 +1,6 @@
 // The display mode: the board's load, Resize and minimise button on a recording display; the guard
 // that brings the desktop back; the mode timings; and XRandR itself on a private Xvfb when there is one.
+#include "platform/linux/backgroundchoice.h"
 #include "platform/linux/displayguard.h"
 #include "platform/linux/platformdisplay.h"
 #include "platform/linux/savedlayout.h"
@@ -970,6 +971,30 @@ TEST_F(RandrOnXvfb, ASwitchThatTheDesktopUndoesAtOnceCountsAsNoSwitch)
     EXPECT_EQ(chosen.presentation, platform::Presentation::ScaledFullScreen);
     EXPECT_TRUE(chosen.why.contains(QLatin1String("keep"))) << qPrintable(chosen.why);
     EXPECT_EQ(screen_->layout(), desktop);
+}
+
+}  // namespace
+
+namespace {
+
+// A run that asks for the scaled board (TESSALA_PRESENTATION=scaled) gets it at once and from the
+// choice, on the program's thread, with the screen's size and a display that never switches; and
+// until the choice is in, the display is one that neither has a size nor switches.
+TEST(PresentationChoice, AScaledRunLooksAtNothingOfTheDisplay)
+{
+    platform::ChosenDisplay display;
+    EXPECT_EQ(display.screenSize(), QSize());
+    display.enter({800, 600});  // nothing to switch yet
+    platform::BackgroundChoice choice({800, 600}, display, QStringLiteral("asked"));
+    EXPECT_EQ(choice.atOnce(), platform::Presentation::ScaledFullScreen);
+    std::vector<platform::Presentation> given;
+    choice.start([&](platform::Presentation p) { given.push_back(p); });
+    ASSERT_EQ(given, std::vector<platform::Presentation>{platform::Presentation::ScaledFullScreen})
+        << "given at once, before any turn of the loop";
+    const QSize screen = display.screenSize();
+    EXPECT_FALSE(screen.isEmpty());
+    display.enter({800, 600});
+    EXPECT_EQ(display.screenSize(), screen) << "the display never switches";
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(Reveal, TheHotSpotIsTheInvisibleTopLeftCorner)
     }
     // Nothing of it is drawn: the board's own picture shows there.
     const QImage spot = board().grab(QRect(0, 0, 17, 9)).toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(spot, ui::artImage(QStringLiteral("board")).copy(0, 0, 17, 9).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(spot, ui::artImage(QStringLiteral("board"), 1).copy(0, 0, 17, 9).convertToFormat(QImage::Format_RGB32));
 
     pressHotSpot(kReveal);
     const auto* revealLine = qobject_cast<const QLabel*>(board().childAt(20, 590));

@@ -198,7 +198,7 @@ protected:
         services_ = std::make_unique<platform::Services>(platform::Services{clock_, p.sound, *draws_, p.messages, p.end,
                                                                             p.display, p.launcher, p.folder.path(),
                                                                             p.dataHome.path(), p.configHome.path()});
-        controller_ = std::make_unique<app::BoardController>(*services_, p.displayMode, p.makeStore());
+        controller_ = std::make_unique<app::BoardController>(*services_, *p.switched, p.makeStore());
         board().show();
         qApp->installEventFilter(&watch_);
         previousHandler = qInstallMessageHandler(quietRaise);

@@ -30,19 +30,13 @@ namespace {
 class OnStage {
 public:
     explicit OnStage(QSize size)
+        : presentation(app::makeScaledPresentation(size)),
+          stage(*presentation->stage()),
+          controller(std::make_unique<app::BoardController>(p.services, *presentation, p.makeStore()))
     {
-        stage.resize(size);
-        ui::setArtScale(scaleFor(size));
-        controller = std::make_unique<app::BoardController>(p.services, p.displayMode, p.makeStore(), &stage);
-        controller->window().show();
-        stage.show();
-        stage.giveKeyboardTo(controller->window());
+        presentation->showBoard(controller->window());
     }
-    ~OnStage()
-    {
-        controller.reset();
-        ui::setArtDensity(1);
-    }
+    ~OnStage() { controller.reset(); }
     static double scaleFor(QSize s) { return std::min(s.width() / 800.0, s.height() / 600.0); }
 
     ui::BoardWindow& board() { return controller->window(); }
@@ -70,7 +64,8 @@ public:
     }
 
     Platform p;
-    ui::Stage stage;
+    std::unique_ptr<app::Presentation> presentation;
+    ui::Stage& stage;
     std::unique_ptr<app::BoardController> controller;
 };
 
@@ -92,7 +87,7 @@ TEST(Stage, FillsOneDimensionWithTheBoardCentredBetweenBlackBars)
         OnStage on(s.size);
         EXPECT_DOUBLE_EQ(on.stage.scale(), OnStage::scaleFor(s.size));
         EXPECT_EQ(on.stage.boardBox().toAlignedRect(), s.box);
-        EXPECT_EQ(ui::artDensity(), std::min(3, int(std::ceil(OnStage::scaleFor(s.size) - 0.02))));
+        EXPECT_EQ(on.presentation->art().density(), std::min(3, int(std::ceil(OnStage::scaleFor(s.size) - 0.02))));
 
         const QImage shown = on.viewport()->grab().toImage();
         ASSERT_EQ(shown.size(), s.size);
@@ -243,9 +238,9 @@ QImage switchedPicture(app::BoardController& board)
 TEST(Stage, AtScaleOneTheBoardIsPixelForPixelTheSwitchedBoard)
 {
     OnStage on({800, 600});
-    ASSERT_EQ(ui::artDensity(), 1);
+    ASSERT_EQ(on.presentation->art().density(), 1);
     Platform p;
-    app::BoardController switched(p.services, p.displayMode, p.makeStore());
+    app::BoardController switched(p.services, *p.switched, p.makeStore());
     switched.window().show();
 
     auto same = [&](const char* what) {
@@ -276,7 +271,7 @@ TEST(Stage, AtScaleOneTheBoardIsPixelForPixelTheSwitchedBoard)
 TEST(Stage, AtScaleTwoThePicturesOfDensityTwoShowOneToOne)
 {
     OnStage on({1600, 1200});
-    ASSERT_EQ(ui::artDensity(), 2);
+    ASSERT_EQ(on.presentation->art().density(), 2);
     on.move(on.at({120, 300}));  // nothing lit
     const QImage shown = on.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage drawn = ui::artImage(QStringLiteral("board"), 2).convertToFormat(QImage::Format_RGB32);
@@ -291,16 +286,36 @@ TEST(Stage, AtScaleTwoThePicturesOfDensityTwoShowOneToOne)
     }
 }
 
+// The pictures go with the presentation: a switched board built while a stage of density 2
+// stands shows the pictures of density 1, and the stage's board keeps those of density 2.
+TEST(Stage, EachPresentationKeepsItsOwnPictures)
+{
+    OnStage on({1600, 1200});
+    Platform p;
+    app::BoardController switched(p.services, *p.switched, p.makeStore());
+    switched.window().show();
+    testing_support::moveAt(switched.window(), {120, 300});  // nothing lit
+    on.move(on.at({120, 300}));
+    auto differing = [](const QImage& shown, const QImage& drawn, QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += shown.pixel(x, y) != drawn.pixel(x, y);
+        return n;
+    };
+    const QImage alone = switched.window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage one = ui::artImage(QStringLiteral("board"), 1).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(differing(alone, one, QRect(70, 10, 230, 75)), 0) << "the switched board's title at density 1";
+    const QImage staged = on.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage two = ui::artImage(QStringLiteral("board"), 2).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(differing(staged, two, QRect(140, 20, 460, 150)), 0) << "the stage's title at density 2";
+}
+
 // A whole run on the stage: the splash in the middle, the board filling the stage, minimise and
 // restore, EXIT to the exit page in the middle, its button; the display never switched.
 class ScaledRun : public ApplicationTest {
 protected:
     void SetUp() override { presentation = platform::Presentation::ScaledFullScreen; }
-    void TearDown() override
-    {
-        ApplicationTest::TearDown();
-        ui::setArtDensity(1);
-    }
     ui::Stage& stage() { return *application().stage(); }
     QRect onStage(QWidget& w)
     {

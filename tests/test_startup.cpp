@@ -1,14 +1,19 @@
 // The start of a run: the splash window, its two timers, the hand-over to the board and the refused
 // second copy. The lock file behind that refusal is tested in test_instance_lock.
+#include "app/latesound.h"
+#include "app/runparameters.h"
 #include "tests/fixture.h"
 #include "ui/boardwindow.h"
 #include "ui/splashwindow.h"
+#include "ui/stage.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
 #include <QGraphicsProxyWidget>
 
 using testing_support::ApplicationTest;
+using testing_support::PlayedSound;
+using testing_support::RecordingSound;
 
 namespace {
 
@@ -205,6 +210,109 @@ TEST_F(Start, SecondCopyShowsOnlyTheMessageAndEnds)
     EXPECT_TRUE(p.display.switches.empty());
     EXPECT_EQ(p.messages.shown.size(), 1u);
     EXPECT_EQ(choice.asked + choice.started, 0) << "a refused copy does not look at the display";
+}
+
+// The audio device opens late (once the splash is drawn): what the run asked of the sound before
+// then is carried out as it opens, on the clock's time of the opening.
+TEST(LateSound, WhatWasAskedBeforeTheDeviceOpensHappensWhenItOpens)
+{
+    core::VirtualClock clock;
+    RecordingSound* device = nullptr;
+    int opened = 0;
+    app::LateSound sound([&] {
+        ++opened;
+        auto made = std::make_unique<RecordingSound>(clock);
+        device = made.get();
+        return made;
+    });
+    sound.play(QStringLiteral("first.dat"));
+    sound.play(QStringLiteral("start.dat"), true);  // a later request takes the place of the first
+    sound.setInPlay(true);
+    clock.advance(250);
+    EXPECT_EQ(opened, 0) << "nothing opens the device before the run says so";
+    sound.open();
+    ASSERT_TRUE(device);
+    ASSERT_EQ(device->played.size(), 1u);
+    EXPECT_EQ(device->played[0].path, "start.dat");
+    EXPECT_TRUE(device->played[0].noDefault);
+    EXPECT_EQ(device->played[0].at, 250);
+    EXPECT_TRUE(device->inPlay);
+
+    // Open, everything goes straight through, and the device opens once.
+    sound.play(QStringLiteral("1.dat"));
+    sound.setInPlay(false);
+    sound.stop();
+    sound.open();
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(device->played.size(), 2u);
+    EXPECT_EQ(device->played[1].path, "1.dat");
+    EXPECT_FALSE(device->inPlay);
+    EXPECT_EQ(device->stopped, 1);
+}
+
+// A request that was stopped or muted before the device opened never plays.
+TEST(LateSound, AStoppedOrMutedRequestDoesNotWaitForTheDevice)
+{
+    struct Case {
+        const char* name;
+        bool mutedFirst;
+        std::function<void(app::LateSound&)> meanwhile;
+    };
+    const Case cases[] = {
+        {"stopped", false, [](app::LateSound& s) { s.stop(); }},
+        {"muted after the request", false, [](app::LateSound& s) { s.setMuted(true); }},
+        {"muted at the request, unmuted after", true, [](app::LateSound& s) { s.setMuted(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::VirtualClock clock;
+        RecordingSound* device = nullptr;
+        app::LateSound sound([&] {
+            auto made = std::make_unique<RecordingSound>(clock);
+            device = made.get();
+            return made;
+        });
+        sound.setMuted(c.mutedFirst);
+        sound.play(QStringLiteral("start.dat"), true);
+        c.meanwhile(sound);
+        sound.open();
+        ASSERT_TRUE(device);
+        EXPECT_TRUE(device->played.empty());
+    }
+}
+
+// No device at all: the run goes on in silence.
+TEST(LateSound, ADeviceThatCannotOpenLeavesSilence)
+{
+    app::LateSound sound([] { return std::unique_ptr<platform::Sound>(); });
+    sound.play(QStringLiteral("start.dat"), true);
+    sound.open();
+    EXPECT_TRUE(sound.opened());
+    sound.play(QStringLiteral("1.dat"));
+    sound.stop();
+}
+
+// TESSALA_PRESENTATION: "scaled" scales the board on any desktop; unset or empty the platform
+// chooses; any other value is said to be not understood, and the platform chooses.
+TEST(RunParameters, PresentationVariable)
+{
+    struct Case {
+        QByteArray value;
+        bool scaled, noted;
+    };
+    const Case cases[] = {
+        {"", false, false},       {"scaled", true, false},   {"Scaled", false, true},
+        {"scaled ", false, true}, {"switched", false, true}, {"1", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.constData());
+        const app::PresentationParameter read = app::presentationParameter(c.value);
+        EXPECT_EQ(read.scaled, c.scaled);
+        EXPECT_EQ(!read.note.isEmpty(), c.noted);
+        if (c.noted) {
+            EXPECT_TRUE(read.note.contains(QStringLiteral("TESSALA_PRESENTATION=") + QString::fromLatin1(c.value)));
+        }
+    }
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 namespace ui {
 
-AboutPanel::AboutPanel(QWidget* board) : PictureBox(board, layout::kAboutPanel, art(QStringLiteral("aboutpanel")))
+AboutPanel::AboutPanel(QWidget* board, const Art& pictures)
+    : PictureBox(board, layout::kAboutPanel, pictures.pixmap(QStringLiteral("aboutpanel")))
 {
     setObjectName(QStringLiteral("aboutPanel"));
     auto* title = new TextLabel(this, layout::kAboutTitle, comicFont(9.75, true), kTextColour, Qt::AlignLeft);

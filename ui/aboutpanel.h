@@ -1,6 +1,7 @@
 // The about panel: the game's name, version and credits, laid over the middle of the board.
 #pragma once
 
+#include "ui/art.h"
 #include "ui/widgets.h"
 
 namespace ui {
@@ -10,7 +11,7 @@ namespace ui {
 class AboutPanel : public PictureBox {
     Q_OBJECT
 public:
-    explicit AboutPanel(QWidget* board);
+    AboutPanel(QWidget* board, const Art& pictures);
 
     QString credits() const;
 };

@@ -6,11 +6,6 @@
 
 namespace ui {
 
-namespace {
-int currentDensity = 1;
-double currentScale = 1;
-}  // namespace
-
 int artDensityFor(double scale)
 {
     // A hair above a whole number is still drawn from the pictures of that number: the
@@ -18,18 +13,12 @@ int artDensityFor(double scale)
     return std::clamp(static_cast<int>(std::ceil(scale - 0.02)), 1, 3);
 }
 
-void setArtDensity(int density)
+Art Art::forScale(double scale)
 {
-    currentDensity = std::clamp(density, 1, 3);
-    currentScale = currentDensity;
-}
-
-int artDensity() { return currentDensity; }
-
-void setArtScale(double scale)
-{
-    currentDensity = artDensityFor(scale);
-    currentScale = std::abs(scale - currentDensity) < 0.02 ? currentDensity : scale;
+    Art art;
+    art.density_ = artDensityFor(scale);
+    art.scale_ = std::abs(scale - art.density_) < 0.02 ? art.density_ : scale;
+    return art;
 }
 
 QImage artImage(const QString& name, int density)
@@ -40,19 +29,19 @@ QImage artImage(const QString& name, int density)
     return image;
 }
 
-QImage artImage(const QString& name) { return artImage(name, currentDensity); }
+QImage Art::image(const QString& name) const { return artImage(name, density_); }
 
-QImage atArtScale(const QImage& picture)
+QImage Art::atScale(const QImage& picture) const
 {
-    if (picture.isNull() || currentScale == picture.devicePixelRatio())
+    if (picture.isNull() || scale_ == picture.devicePixelRatio())
         return picture;
-    const QSizeF size = picture.deviceIndependentSize() * currentScale;
+    const QSizeF size = picture.deviceIndependentSize() * scale_;
     QImage out
         = picture.scaled(qRound(size.width()), qRound(size.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    out.setDevicePixelRatio(currentScale);
+    out.setDevicePixelRatio(scale_);
     return out;
 }
 
-QPixmap art(const QString& name) { return QPixmap::fromImage(atArtScale(artImage(name))); }
+QPixmap Art::pixmap(const QString& name) const { return QPixmap::fromImage(atScale(image(name))); }
 
 }  // namespace ui

@@ -9,8 +9,9 @@
 
 namespace ui {
 
-BallButton::BallButton(QWidget* parent, layout::Rect place, const QImage& picture, const QImage& mask)
-    : QWidget(parent), look_(QPixmap::fromImage(atArtScale(throughMask(picture, mask))))
+BallButton::BallButton(QWidget* parent, layout::Rect place, const QImage& picture, const QImage& mask,
+                       const Art& pictures)
+    : QWidget(parent), look_(QPixmap::fromImage(pictures.atScale(throughMask(picture, mask))))
 {
     setGeometry(toQRect(place));
     setAttribute(Qt::WA_NoMousePropagation);

@@ -1,6 +1,7 @@
 // A ball on the board: its dim picture painted through its mask, raising one event per press.
 #pragma once
 
+#include "ui/art.h"
 #include "ui/layout.h"
 
 #include <QImage>
@@ -19,7 +20,7 @@ class BallButton : public QWidget {
     Q_OBJECT
 public:
     // picture: the board under the control with the ball dimmed; mask: black over the ball.
-    BallButton(QWidget* parent, layout::Rect place, const QImage& picture, const QImage& mask);
+    BallButton(QWidget* parent, layout::Rect place, const QImage& picture, const QImage& mask, const Art& pictures);
 
     // The picture with the mask applied as its alpha channel.
     static QImage throughMask(const QImage& picture, const QImage& mask);

@@ -29,10 +29,10 @@ QString ballArt(core::Ball b, const char* suffix = "")
 
 }  // namespace
 
-BoardWindow::BoardWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+BoardWindow::BoardWindow(const Art& pictures) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     setWindowTitle(core::texts::kBoardTitle);
-    setWindowIcon(QIcon(art(QStringLiteral("icon"))));
+    setWindowIcon(QIcon(pictures.pixmap(QStringLiteral("icon"))));
     setFixedSize(layout::kBoardWidth, layout::kBoardHeight);
     move(0, 0);
     setMouseTracking(true);
@@ -40,12 +40,12 @@ BoardWindow::BoardWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(layout::kWindowFace));
     setPalette(pal);
-    board_ = art(QStringLiteral("board"));
+    board_ = pictures.pixmap(QStringLiteral("board"));
 
-    onePlayer_ = art(QStringLiteral("oneplayer"));
-    onePlayerLit_ = art(QStringLiteral("oneplayer-lit"));
-    twoPlayers_ = art(QStringLiteral("twoplayers"));
-    twoPlayersLit_ = art(QStringLiteral("twoplayers-lit"));
+    onePlayer_ = pictures.pixmap(QStringLiteral("oneplayer"));
+    onePlayerLit_ = pictures.pixmap(QStringLiteral("oneplayer-lit"));
+    twoPlayers_ = pictures.pixmap(QStringLiteral("twoplayers"));
+    twoPlayersLit_ = pictures.pixmap(QStringLiteral("twoplayers-lit"));
 
     // Stacking order, bottom first: the zones that light the menu, the mode button, the lit
     // items, the texts and the name box, the reflections and balls, and the about panel above
@@ -59,11 +59,11 @@ BoardWindow::BoardWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
 
     modeButton_ = new Picture(this, layout::kModeButton, onePlayer_);
     modeLit_ = new Picture(this, layout::kModeButton, onePlayerLit_);
-    startLit_ = new Picture(this, layout::kStartLit, art(QStringLiteral("start-lit")));
-    highScoresLit_ = new Picture(this, layout::kHighScoresLit, art(QStringLiteral("highscores-lit")));
-    exitLit_ = new Picture(this, layout::kExitLit, art(QStringLiteral("exit-lit")));
-    aboutLit_ = new Picture(this, layout::kAboutLit, art(QStringLiteral("about-lit")));
-    minimiseLit_ = new Picture(this, layout::kMinimiseLit, art(QStringLiteral("minimise-lit")));
+    startLit_ = new Picture(this, layout::kStartLit, pictures.pixmap(QStringLiteral("start-lit")));
+    highScoresLit_ = new Picture(this, layout::kHighScoresLit, pictures.pixmap(QStringLiteral("highscores-lit")));
+    exitLit_ = new Picture(this, layout::kExitLit, pictures.pixmap(QStringLiteral("exit-lit")));
+    aboutLit_ = new Picture(this, layout::kAboutLit, pictures.pixmap(QStringLiteral("about-lit")));
+    minimiseLit_ = new Picture(this, layout::kMinimiseLit, pictures.pixmap(QStringLiteral("minimise-lit")));
     // The minimise button is the one item lit from the start, until the pointer first crosses
     // the bare board.
     for (Picture* lit : {modeLit_, startLit_, highScoresLit_, exitLit_, aboutLit_})
@@ -82,21 +82,23 @@ BoardWindow::BoardWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
     nameBox_->setText(core::texts::kNamePrompt);
     nameBox_->hide();
     nameBox_->installEventFilter(this);
-    mutedMark_ = new Picture(this, layout::kMutedMark, art(QStringLiteral("muted")));
+    mutedMark_ = new Picture(this, layout::kMutedMark, pictures.pixmap(QStringLiteral("muted")));
     mutedMark_->setObjectName(QStringLiteral("mutedMark"));
     mutedMark_->hide();
 
     for (core::Ball b : core::kBalls) {
         const int i = core::indexOf(b);
-        reflections_[i] = new Picture(this, layout::kReflection[i], art(QStringLiteral("reflection%1").arg(i + 1)));
+        reflections_[i]
+            = new Picture(this, layout::kReflection[i], pictures.pixmap(QStringLiteral("reflection%1").arg(i + 1)));
     }
     for (core::Ball b : core::kBalls) {
         const int i = core::indexOf(b);
-        balls_[i] = new BallButton(this, layout::kBall[i], artImage(ballArt(b)), artImage(ballArt(b, "mask")));
+        balls_[i] = new BallButton(this, layout::kBall[i], pictures.image(ballArt(b)),
+                                   pictures.image(ballArt(b, "mask")), pictures);
         connect(balls_[i], &BallButton::pressed, this, [this, b] { emit ballPressed(b); });
     }
 
-    aboutPanel_ = new AboutPanel(this);
+    aboutPanel_ = new AboutPanel(this, pictures);
 
     // The menu lights under the pointer. START, HI-SCORE and EXIT light one at a time.
     connect(startZone_, &Picture::pointerMoved, this, [this] { lightOnly(startLit_); });

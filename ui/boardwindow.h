@@ -3,6 +3,7 @@
 
 #include "core/ball.h"
 #include "core/menustate.h"
+#include "ui/art.h"
 #include "ui/heldkeys.h"
 
 #include <QPixmap>
@@ -41,7 +42,7 @@ inline constexpr char kMenuItemProperty[] = "menuItem";
 class BoardWindow : public QWidget {
     Q_OBJECT
 public:
-    BoardWindow();
+    explicit BoardWindow(const Art& pictures = {});
     ~BoardWindow() override;
 
     void showBall(core::Ball ball, bool bright, bool enabled);

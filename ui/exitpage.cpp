@@ -21,7 +21,7 @@ const QColor kLinkIdle{255, 255, 255};
 const QColor kLinkHover{0, 0, 255};
 }  // namespace
 
-ExitPage::ExitPage() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+ExitPage::ExitPage(const Art& pictures) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
 {
     setWindowTitle(core::texts::kExitPageTitle);
     setFixedSize(layout::kExitPageWidth, layout::kExitPageHeight);
@@ -32,7 +32,7 @@ ExitPage::ExitPage() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     pal.setColor(QPalette::Window, kPageBlue);
     setPalette(pal);
     setAutoFillBackground(true);
-    background_ = art(QStringLiteral("exitpage"));
+    background_ = pictures.pixmap(QStringLiteral("exitpage"));
 
     text_ = new TextLabel(this, layout::kExitPageText, sansFont(9.75), kTextColour, Qt::AlignHCenter);
     text_->setWordWrap(true);
@@ -42,7 +42,7 @@ ExitPage::ExitPage() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     link_->setFocusPolicy(Qt::TabFocus);
     link_->setObjectName(QStringLiteral("link"));
     link_->setText(core::texts::kMakerAddress);
-    link_->setCursor(QCursor(art(QStringLiteral("linkcursor")), layout::kCursorHotX, layout::kCursorHotY));
+    link_->setCursor(QCursor(pictures.pixmap(QStringLiteral("linkcursor")), layout::kCursorHotX, layout::kCursorHotY));
     link_->setMouseTracking(true);
     link_->installEventFilter(this);
     connect(link_, &TextLabel::clicked, this, [this] { emit linkClicked(link_->text()); });
@@ -70,17 +70,6 @@ void ExitPage::centreOn(QSize screen) { move((screen.width() - width()) / 2, (sc
 QString ExitPage::address() const { return link_->text(); }
 
 QColor ExitPage::linkColour() const { return link_->palette().color(QPalette::WindowText); }
-
-void ExitPage::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    // The board that asked for the page has gone; without this the keyboard stays with it. On a
-    // stage, the stage gives it the keyboard.
-    if (!e->spontaneous() && !graphicsProxyWidget()) {
-        activateWindow();
-        raise();
-    }
-}
 
 void ExitPage::keyPressEvent(QKeyEvent* e)
 {

@@ -1,6 +1,8 @@
 // The exit page: a short text, the maker's web address as a link, and a button that ends the program.
 #pragma once
 
+#include "ui/art.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -13,14 +15,14 @@ class TextLabel;
 
 // 382 x 262, borderless, out of the taskbar. The link turns blue under the pointer and white
 // again when the pointer moves over the page's background; moves over the text or the button
-// leave it as it is. Closing the page, the program's last window, ends the program. Shown, it
-// takes the keyboard with "Quitter" focused; Tab and Shift+Tab move between the button and the
+// leave it as it is. Closing the page, the program's last window, ends the program. Shown (the
+// presentation gives it the keyboard), it has "Quitter" focused; Tab and Shift+Tab move between the button and the
 // link, each marked while it has the keyboard; Enter and Space press the one that has it, and
 // Escape presses "Quitter".
 class ExitPage : public QWidget {
     Q_OBJECT
 public:
-    ExitPage();
+    explicit ExitPage(const Art& pictures = {});
     ~ExitPage() override;
 
     // Places the page in the middle of a screen of that size.
@@ -33,7 +35,6 @@ signals:
     void quitClicked();
 
 protected:
-    void showEvent(class QShowEvent* e) override;
     void keyPressEvent(class QKeyEvent* e) override;
     void paintEvent(class QPaintEvent* e) override;
     void mouseMoveEvent(class QMouseEvent* e) override;

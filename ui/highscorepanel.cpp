@@ -12,7 +12,7 @@
 
 namespace ui {
 
-HighScorePanel::HighScorePanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+HighScorePanel::HighScorePanel(const Art& pictures) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
 {
     // A tool window stays out of the taskbar; the board keeps the program's only entry there.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -20,7 +20,7 @@ HighScorePanel::HighScorePanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWind
     setFixedSize(layout::kHighScorePanel.w, layout::kHighScorePanel.h);
     keepOutOfTaskbar(*this);
     setAccessibleName(core::texts::kHighScoresName);
-    picture_ = art(QStringLiteral("highscorepanel"));
+    picture_ = pictures.pixmap(QStringLiteral("highscorepanel"));
 
     const QFont font = comicFont(9.75);
     for (int i = 0; i < core::kHighScoreRows; ++i) {
@@ -42,17 +42,6 @@ void HighScorePanel::showRows(const core::HighScoreTable& rows)
         names_[row]->setAccessibleName(core::texts::kHighScoreRowName.arg(QString::number(row + 1), rows[row].name,
                                                                           QString::number(rows[row].score)));
     }
-}
-
-void HighScorePanel::showOverBoard()
-{
-    show();
-    // On a stage the panel is part of the window that holds the board, which the window system
-    // stacks and activates as one.
-    if (graphicsProxyWidget())
-        return;
-    raise();
-    activateWindow();
 }
 
 QString HighScorePanel::nameAt(int row) const { return names_[row]->text(); }

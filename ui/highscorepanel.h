@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/highscoretable.h"
+#include "ui/art.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -18,12 +19,10 @@ class TextLabel;
 class HighScorePanel : public QWidget {
     Q_OBJECT
 public:
-    HighScorePanel();
+    explicit HighScorePanel(const Art& pictures = {});
     ~HighScorePanel() override;
 
     void showRows(const core::HighScoreTable& rows);
-    // Shown above the board and activated.
-    void showOverBoard();
 
     // The rows as they read on the panel.
     QString nameAt(int row) const;

@@ -7,13 +7,12 @@
 #include "ui/windowhints.h"
 
 #include <QEvent>
-#include <QTimer>
 
 namespace ui {
 
-SplashWindow::SplashWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+SplashWindow::SplashWindow(const Art& pictures)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), pictures_(pictures)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString());
     setGeometry(toQRect(layout::kSplash));
     setFixedSize(layout::kSplash.w, layout::kSplash.h);
@@ -33,7 +32,8 @@ bool SplashWindow::event(QEvent* e)
     const bool handled = QWidget::event(e);
     if (e->type() == QEvent::Paint && !painted_) {
         painted_ = true;
-        QTimer::singleShot(0, this, &SplashWindow::buildLogo);  // after the first paint reached the screen
+        // After the first paint has reached the screen.
+        QMetaObject::invokeMethod(this, &SplashWindow::buildLogo, Qt::QueuedConnection);
     }
     return handled;
 }
@@ -42,7 +42,8 @@ void SplashWindow::buildLogo()
 {
     if (logo_)
         return;
-    logo_ = new PictureBox(this, {0, 0, layout::kSplash.w, layout::kSplash.h}, art(QStringLiteral("splash")));
+    logo_ = new PictureBox(this, {0, 0, layout::kSplash.w, layout::kSplash.h},
+                           pictures_.pixmap(QStringLiteral("splash")));
     logo_->hide();
 }
 

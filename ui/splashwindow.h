@@ -1,6 +1,8 @@
 // The start-up window: a plain box, then the maker's logo, until the board comes.
 #pragma once
 
+#include "ui/art.h"
+
 #include <QWidget>
 
 namespace ui {
@@ -12,7 +14,7 @@ class PictureBox;
 class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    SplashWindow();
+    explicit SplashWindow(const Art& pictures = {});
     ~SplashWindow() override;
 
     void showLogo();
@@ -26,6 +28,7 @@ private:
     // decoding took about a tenth of the time to the first window.
     void buildLogo();
 
+    Art pictures_;
     PictureBox* logo_ = nullptr;
     bool painted_ = false;
 };

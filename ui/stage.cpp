@@ -18,11 +18,16 @@
 
 namespace ui {
 
-Stage::Stage() : QGraphicsView(static_cast<QWidget*>(nullptr))
+double scaleToFill(QSizeF room)
+{
+    return std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
+}
+
+Stage::Stage(const Art& pictures) : QGraphicsView(static_cast<QWidget*>(nullptr))
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(core::texts::kBoardTitle);
-    setWindowIcon(QIcon(art(QStringLiteral("icon"))));
+    setWindowIcon(QIcon(pictures.pixmap(QStringLiteral("icon"))));
     setObjectName(QStringLiteral("stage"));
     installAccessibility();  // a screen reader finds the windows placed on the stage in it
     auto* scene = new QGraphicsScene(0, 0, layout::kBoardWidth, layout::kBoardHeight, this);
@@ -209,8 +214,7 @@ void Stage::askFullScreen()
 
 void Stage::fit()
 {
-    const QSize room = viewport()->size();
-    const double s = std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
+    const double s = scaleToFill(viewport()->size());
     if (s > 0)
         setTransform(QTransform::fromScale(s, s));
 }

@@ -1,19 +1,25 @@
 // The full-screen stage of the scaled presentation: the 800 x 600 board scaled to fill a screen.
 #pragma once
 
+#include "ui/art.h"
+
 #include <QGraphicsView>
 #include <QPointer>
+#include <QSizeF>
 
 class QGraphicsProxyWidget;
 class QScreen;
 
 namespace ui {
 
+// Screen pixels per board pixel for the board shown uniformly scaled in `room`: min(W / 800, H / 600).
+double scaleToFill(QSizeF room);
+
 // A borderless window that covers one screen and shows the windows of the game inside it: the
 // board's 800 x 600 pixels scaled uniformly by min(W / 800, H / 600), centred, with black bars
 // where the board does not reach. Every window placed on the stage keeps its own widgets, places
 // and sizes in board pixels; the stage scales their drawing and maps the pointer back, so a press
-// lands where it shows. The pictures come drawn for the scale (setArtScale), so they map about
+// lands where it shows. The pictures come drawn for the scale (Art::forScale), so they map about
 // one to one onto the screen's pixels.
 //
 // A placed window shows and hides as it would on its own, at its place relative to the board,
@@ -22,7 +28,7 @@ namespace ui {
 class Stage : public QGraphicsView {
     Q_OBJECT
 public:
-    Stage();
+    explicit Stage(const Art& pictures = {});
     ~Stage() override;
 
     // Covers the screen, without a frame, and takes the keyboard.

@@ -31,10 +31,41 @@ void QtMessages::warn(const QString& text, const QString& title)
     clock_.release();
 }
 
+ExitProgram::ExitProgram(std::chrono::milliseconds fallback) : fallback_(fallback) { }
+
+ExitProgram::~ExitProgram()
+{
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        cancel_ = true;
+    }
+    cancelled_.notify_all();
+    if (fallbackThread_.joinable())
+        fallbackThread_.join();
+}
+
 void ExitProgram::end()
 {
-    std::fflush(nullptr);
-    std::_Exit(0);
+    if (ended_)
+        return;
+    ended_ = true;
+    QCoreApplication::exit(0);
+    fallbackThread_ = std::thread([this] {
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (cancelled_.wait_for(hold, fallback_, [this] { return cancel_; }))
+            return;
+        std::fprintf(stderr, "tessala: the program did not end within %lld ms of its end; it ends now\n",
+                     static_cast<long long>(fallback_.count()));
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
+}
+
+int ExitProgram::run()
+{
+    if (ended_)
+        return 0;
+    return QCoreApplication::exec();
 }
 
 int keepStandardDescriptorsOpen()

@@ -2,14 +2,14 @@
 # The scaled board on a Wayland desktop: mutter nested in a private 1920 x 1080 Xvfb, its
 # output a single 1920 x 1080 monitor, the screenshots taken of the Xvfb and the pointer moved
 # there. First the program itself through Qt's own Wayland platform (qt6-wayland), where no
-# window can place itself; then, as on a machine without qt6-wayland, the tests' copy of the
-# program through mutter's Xwayland. Each run as in scaled_xvfb.sh.
+# window can place itself; then, as on a machine without qt6-wayland, the program through
+# mutter's Xwayland, told to scale the board (TESSALA_PRESENTATION=scaled; an X server of a
+# Wayland desktop is never switched anyway). Each run as in scaled_xvfb.sh.
 #
-#   scaled_wayland.sh TESSALA TESSALA_SCALED SHOTBOX SHOTS_DIR
+#   scaled_wayland.sh TESSALA SHOTBOX SHOTS_DIR
 source "$(dirname "$0")/lib.sh" "$1"
-SCALED=${2:?tests copy of the program}
-SHOTBOX=${3:?shotbox tool}
-SHOTS=${4:?folder for the screenshots}
+SHOTBOX=${2:?shotbox tool}
+SHOTS=${3:?folder for the screenshots}
 command -v mutter >/dev/null || { echo "SKIP: mutter is not installed"; exit 77; }
 command -v Xwayland >/dev/null || { echo "SKIP: Xwayland is not installed"; exit 77; }
 mkdir -p "$SHOTS"
@@ -53,6 +53,6 @@ else
 fi
 
 # Without Qt's Wayland platform the toolkit takes Xwayland.
-TESSALA=$SCALED QT_QPA_PLATFORM=xcb DISPLAY=$xwayland XAUTHORITY=$xauth start_program
+TESSALA_PRESENTATION=scaled QT_QPA_PLATFORM=xcb DISPLAY=$xwayland XAUTHORITY=$xauth start_program
 CHECK_ROUTE=an_xwayland_window scaled_run wayland-xwayland
 note "PASS"

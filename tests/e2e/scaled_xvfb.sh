@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The scaled board on one 1920 x 1080 X screen (Xvfb), as the tests' copy of the program shows
-# it wherever the board is scaled instead of the display switched: at a device pixel ratio of 1,
+# The scaled board on one 1920 x 1080 X screen (Xvfb), as the program shows it wherever the board
+# is scaled instead of the display switched (here because TESSALA_PRESENTATION=scaled asks for
+# it, as Xvfb could be switched): at a device pixel ratio of 1,
 # and of 2 (Xft.dpi 192, a HiDPI laptop). Each run: the splash in the middle of the screen, the
 # board filling its height between black bars, EXIT where it shows bringing the exit page in the
 # middle, and "Quitter" where it shows ending the program; the screen's size never changes. Then,
 # under openbox, minimise and restore.
 #
-#   scaled_xvfb.sh TESSALA_SCALED SHOTBOX SHOTS_DIR
+#   scaled_xvfb.sh TESSALA SHOTBOX SHOTS_DIR
 source "$(dirname "$0")/lib.sh" "$1"
+export TESSALA_PRESENTATION=scaled
 SHOTBOX=${2:?shotbox tool}
 SHOTS=${3:?folder for the screenshots}
 mkdir -p "$SHOTS"
