@@ -180,6 +180,9 @@ start_program() {
       kill -0 "$program_pid" 2>/dev/null || break
       sleep 0.1
     done
+    # A program still up without a board (a refused copy's message box, say) would be waited
+    # for forever: it goes first.
+    kill -9 "$program_pid" 2>/dev/null
     wait "$program_pid" 2>/dev/null
     program_pid=''
     grep -q -e "cannot open the display" -e "could not connect to display" "$work/program.log" || break
