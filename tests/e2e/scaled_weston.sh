@@ -42,19 +42,6 @@ screen_brightness() {
   convert "$SHOTS/$1.png" -format '%[fx:mean]' info:
 }
 
-# exit_by_clicks NAME: EXIT lights under the pointer and a press on it brings the exit page;
-# "Quitter" ends the program.
-exit_by_clicks() {
-  point_until_lit "$1-exit" 748 522
-  DISPLAY=$SHOT_DISPLAY xdotool click 1
-  point_at 400 300
-  wait_for_box "$1-exit-page" "$(board_rect 209 169 382 262)" 10000
-  click_at $((209 + 80 + 104)) $((169 + 208 + 12))
-  wait_for_exit "$pid" 10000
-  [[ $exit_status == 0 ]] || fail "$1: the program ended with status $exit_status after Quitter"
-  note "$1: Quitter ended the program"
-}
-
 board=$(board_rect 0 0 800 600)
 
 # The desktop shell minimises: the desktop shows, not a black output.

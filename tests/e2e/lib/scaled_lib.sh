@@ -107,14 +107,19 @@ scaled_run() {
   wait_for_box "$name-board" "$board" 20000
   check_fills "$board"
   if [[ -n ${CHECK_ROUTE:-} ]]; then "$CHECK_ROUTE" || fail "$name: $CHECK_ROUTE"; fi
-  # EXIT: the item lights under the pointer, and a press on it brings the exit page.
-  point_until_lit "$name-exit" 748 522
+  exit_by_clicks "$name"
+}
+
+# exit_by_clicks NAME: EXIT lights under the pointer and a press on it brings the exit page;
+# "Quitter" ends the program.
+exit_by_clicks() {
+  point_until_lit "$1-exit" 748 522
   DISPLAY=$SHOT_DISPLAY xdotool click 1
   # The pointer goes over the page, where the board was, so the screenshot shows only the page.
   point_at 400 300
-  wait_for_box "$name-exit-page" "$(board_rect 209 169 382 262)" 10000
+  wait_for_box "$1-exit-page" "$(board_rect 209 169 382 262)" 10000
   click_at $((209 + 80 + 104)) $((169 + 208 + 12))
   wait_for_exit "$pid" 10000
-  [[ $exit_status == 0 ]] || fail "$name: the program ended with status $exit_status after Quitter"
-  note "$name: Quitter ended the program"
+  [[ $exit_status == 0 ]] || fail "$1: the program ended with status $exit_status after Quitter"
+  note "$1: Quitter ended the program"
 }
