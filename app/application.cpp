@@ -80,7 +80,11 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
     kind_ = choice_.atOnce();
     presentation_ = makePresentation(kind_, display_, services_.display);
     splash_ = std::make_unique<ui::SplashWindow>(presentation_->art());
-    firstPaint_ = std::make_unique<AfterFirstPaint>(*splash_, [this] { beginHold(); });
+    firstPaint_ = std::make_unique<AfterFirstPaint>(*splash_, [this] {
+        beginHold();
+        if (splash_)
+            splash_->prepareLogo();  // well before it shows
+    });
     presentation_->showSplash(*splash_);
 }
 

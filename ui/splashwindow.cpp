@@ -6,8 +6,6 @@
 #include "ui/widgets.h"
 #include "ui/windowhints.h"
 
-#include <QEvent>
-
 namespace ui {
 
 SplashWindow::SplashWindow(const Art& pictures)
@@ -27,18 +25,7 @@ SplashWindow::SplashWindow(const Art& pictures)
 
 SplashWindow::~SplashWindow() = default;
 
-bool SplashWindow::event(QEvent* e)
-{
-    const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::Paint && !painted_) {
-        painted_ = true;
-        // After the first paint has reached the screen.
-        QMetaObject::invokeMethod(this, &SplashWindow::buildLogo, Qt::QueuedConnection);
-    }
-    return handled;
-}
-
-void SplashWindow::buildLogo()
+void SplashWindow::prepareLogo()
 {
     if (logo_)
         return;
@@ -49,7 +36,7 @@ void SplashWindow::buildLogo()
 
 void SplashWindow::showLogo()
 {
-    buildLogo();  // when the logo is due before the box was ever painted
+    prepareLogo();  // when the logo is due before it was prepared
     logo_->show();
 }
 

@@ -17,20 +17,15 @@ public:
     explicit SplashWindow(const Art& pictures = {});
     ~SplashWindow() override;
 
+    // Decodes the logo's picture, still hidden. Done once the plain box is on the screen rather
+    // than before: the decoding took about a tenth of the time to the first window.
+    void prepareLogo();
     void showLogo();
     bool logoShown() const;
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
-    // The logo's picture is decoded once the plain box is on the screen, not before: the
-    // decoding took about a tenth of the time to the first window.
-    void buildLogo();
-
     Art pictures_;
     PictureBox* logo_ = nullptr;
-    bool painted_ = false;
 };
 
 }  // namespace ui
