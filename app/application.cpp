@@ -134,10 +134,39 @@ void Application::letGoLater(std::unique_ptr<QObject> object)
     marker->deleteLater();
 }
 
-// The splash stays on the screen until the board shows.
+// The splash stays on the screen until the board shows. On a display to be switched, the switch
+// is made now, once: the only change of mode on the way in. A switch the display refuses leaves
+// it as it was, and the board comes scaled; one the desktop undoes within a moment is found by
+// the settle check, which gives the desktop its layout back and moves the board to the stage.
 void Application::showBoard()
 {
     boardDue_ = false;
+    if (kind_ == platform::Presentation::SwitchedMode) {
+        display_.switchToBoard();
+        // A refused switch changed nothing, or put back what it had changed.
+        if (services_.display.screenSize() != display_.boardSize()) {
+            std::fprintf(stderr, "tessala: the display did not take the board's size; the board is scaled instead\n");
+            kind_ = platform::Presentation::ScaledFullScreen;
+        }
+    }
+    buildBoard();
+    if (splash_) {
+        splash_->close();
+        letGoLater(std::move(splash_));
+    }
+    if (kind_ == platform::Presentation::SwitchedMode) {
+        settleTimer_ = services_.clock.makeTimer(kSwitchSettleMs);
+        settleTimer_->onTick([this] {
+            settleTimer_->stop();
+            if (board_ && services_.display.screenSize() != display_.boardSize())
+                fallToScaled();
+        });
+        settleTimer_->start();
+    }
+}
+
+void Application::buildBoard()
+{
     // The choice fell to the scaled board after the splash showed as a window of its own.
     if (presentation_->kind() != kind_)
         presentation_ = makePresentation(kind_, display_, services_.display);
@@ -145,10 +174,20 @@ void Application::showBoard()
     connect(board_.get(), &BoardController::exitPressed, this, &Application::quitToExitPage);
     presentation_->showBoard(board_->window());
     boardLoss_ = std::make_unique<ui::WindowLossWatch>(board_->frame(), [this] { boardLost(); });
-    if (splash_) {
-        splash_->close();
-        letGoLater(std::move(splash_));
-    }
+}
+
+void Application::fallToScaled()
+{
+    std::fprintf(stderr, "tessala: the display did not keep the board's size; the board is scaled instead\n");
+    // A timer's tick, not an event of the board's: the board can go at once, before the
+    // presentation it was shown through.
+    boardLoss_.reset();
+    board_->stopTimers();
+    presentation_->leaveBoard();
+    board_->closeWindows();
+    board_.reset();
+    kind_ = platform::Presentation::ScaledFullScreen;
+    buildBoard();
 }
 
 // The toolkit would go on without a window, holding the lock and the switched display, so that

@@ -52,6 +52,9 @@ public:
     // The choice goes on once the splash is drawn, or after this long if no drawing is seen (a
     // splash hidden behind another window).
     static constexpr int kHoldLatestMs = 250;
+    // How long a switch of the display made when the board comes must hold: a desktop's own
+    // settings daemon may put its mode back as soon as it sees ours.
+    static constexpr int kSwitchSettleMs = 250;
 
     // Whether the choice of presentation is in.
     bool chosen() const { return chosen_; }
@@ -74,6 +77,10 @@ private:
     void beginHold();
     void choiceIn(platform::Presentation presentation);
     void showBoard();
+    // The board, built and shown through the presentation of kind_.
+    void buildBoard();
+    // The switch made for the board did not hold: the board goes to the scaled stage.
+    void fallToScaled();
     void quitToExitPage();
     void openLink(const QString& address);
     void boardLost();
@@ -95,6 +102,7 @@ private:
     bool refused_ = false;
     std::unique_ptr<core::Timer> logoTimer_;
     std::unique_ptr<core::Timer> boardTimer_;
+    std::unique_ptr<core::Timer> settleTimer_;
     // What the run owns, destroyed in the reverse order: the watch on the board's window, the
     // windows (the exit page, the board, the splash, and those let go of and not yet destroyed),
     // and last the presentation they show through (with its stage).

@@ -7,6 +7,7 @@
 #include "platform/linux/backgroundchoice.h"
 #include "platform/linux/desktop.h"
 #include "platform/linux/instancelock.h"
+#include "platform/linux/programlife.h"
 #include "platform/linux/sdlsound.h"
 #include "platform/realclock.h"
 #include "scores/scorestore.h"
@@ -26,6 +27,9 @@ void noteToStderr(const char* text) { std::fprintf(stderr, "tessala: %s\n", text
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts, so that every thread has the end signals blocked: one owner
+    // reads them (ProgramLife).
+    platform::ProgramLife::blockEndSignals();
     // Before anything opens a file or a connection.
     platform::keepStandardDescriptorsOpen();
     if (const QString problem = platform::displayProblem(); !problem.isEmpty()) {
@@ -44,9 +48,9 @@ int main(int argc, char** argv)
     // What the run owns, in the order it is built; at the end (after the event loop returns) it is
     // destroyed in the reverse order: the run's windows first, then the display's choice (its
     // thread joined, the switched display given back, its watcher told to stop), the single-copy
-    // lock, the audio device, the clock, and last the end's fallback, which ends the process if
-    // any of this is stuck.
-    platform::ExitProgram end;
+    // lock, the audio device, the clock, and last the program's life: the end signals and the
+    // deadline that ends the process if any of this is stuck, unless a save is under way.
+    platform::ProgramLife end;
     platform::RealClock clock;
     app::LateSound sound([&clock] { return platform::openSound(clock, noteToStderr); });
     platform::ClockRandom random;
@@ -58,7 +62,7 @@ int main(int argc, char** argv)
     platform::ChosenDisplay display;
     // Declared before the run, so that it outlives it: its thread ends before the display goes.
     platform::BackgroundChoice choice(
-        boardSize, display,
+        platform::describeDesktop(boardSize), display,
         presentation.scaled
             ? QStringLiteral("the run asks for it (%1=scaled)").arg(QLatin1StringView(app::kPresentationVariable))
             : QString());
@@ -75,8 +79,8 @@ int main(int argc, char** argv)
                                 platform::userConfigHome()};
     platform::DisplayModeSwitcher displayMode(display, boardSize);
 
-    app::Application program(services, displayMode, lock, choice, [&services] {
-        return std::make_unique<scores::ScoreStore>(services.folder, services.dataHome);
+    app::Application program(services, displayMode, lock, choice, [&services, &end] {
+        return std::make_unique<scores::ScoreStore>(services.folder, services.dataHome, &end);
     });
     // The audio device opens while the splash holds, after the display's choice has started.
     QObject::connect(&program, &app::Application::splashUp, [&sound] { sound.open(); });

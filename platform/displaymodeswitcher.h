@@ -13,6 +13,7 @@ public:
     DisplayModeSwitcher(Display& display, QSize boardSize) : display_(display), boardSize_(boardSize) { }
 
     void switchToBoard() { display_.enter(boardSize_); }
+    QSize boardSize() const { return boardSize_; }
     // Back to the layout saved at the first switch, also after the user changed it meanwhile.
     void restoreDesktop() { display_.leave(); }
 

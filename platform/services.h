@@ -104,8 +104,8 @@ enum class Presentation {
     ScaledFullScreen,
 };
 
-// How the board will fill the screen. Looking at the display can take a while (a watcher to start,
-// a trial switch), so the run asks what is certain at once, shows the splash, and lets the rest of
+// How the board will fill the screen. Looking at the display can take a while (a watcher to
+// start), so the run asks what is certain at once, shows the splash, and lets the rest of
 // the choice run while the splash holds.
 class PresentationChoice {
 public:
@@ -115,6 +115,8 @@ public:
     virtual Presentation atOnce() = 0;
     // Goes on with the choice; `done` runs once, on the program's thread, with the presentation
     // chosen (at once or later). A display that stays as it is never becomes a switched one.
+    // SwitchedMode says the display may be switched; the switch, made when the board comes, may
+    // still be refused or undone, and then the board is scaled.
     virtual void start(std::function<void(Presentation)> done) = 0;
 };
 

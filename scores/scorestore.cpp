@@ -9,8 +9,6 @@
 #include <QTemporaryFile>
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,31 +78,9 @@ QString keptName(const QString& file, int n)
 
 constexpr int kMaxKeptNames = 1000;
 
-// The end signals wait while a save runs: the program's handler of an end signal ends it within
-// seconds when its loop is busy, and a save cut off halfway on a slow disk would leave a file
-// rewritten in place half old, half new. A save takes milliseconds on a sound disk; the signal
-// is taken up as soon as it ends.
-class EndSignalsHeld {
-public:
-    EndSignalsHeld()
-    {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM})
-            sigaddset(&held, sig);
-        ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
-    }
-    ~EndSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    EndSignalsHeld(const EndSignalsHeld&) = delete;
-    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
-};
-
 }  // namespace
 
-ScoreStore::ScoreStore(QString programFolder, QString dataHome)
+ScoreStore::ScoreStore(QString programFolder, QString dataHome, core::EndHold* endHold)
     : m_dataHomePath(QDir::isAbsolutePath(dataHome) ? QDir(dataHome).filePath(QStringLiteral("tessala/") + kFileName)
                                                     : QString())
 {
@@ -118,6 +94,7 @@ ScoreStore::ScoreStore(QString programFolder, QString dataHome)
     m_path = choosePath(programFolder, dataHome, folderWritable, fileWritable);
     m_inPlace = !folderWritable && fileWritable;
     m_inDataHome = !m_dataHomePath.isEmpty() && m_path == m_dataHomePath;
+    m_endHold = endHold;
     // A table that an earlier save had to put in the data home, beside a damaged file it left
     // untouched, is the table as long as that file does not load.
     const Resolved here = resolve(m_path);
@@ -161,7 +138,9 @@ bool ScoreStore::allowed(Step step)
 
 ScoreStore::Saved ScoreStore::save(const core::HighScoreTable& table)
 {
-    const EndSignalsHeld held;
+    // A file rewritten in place and cut halfway would be half old, half new: the program's end
+    // waits for the save. A save takes milliseconds on a sound disk.
+    const core::EndHeld held(m_endHold);
     const QByteArray bytes = writeScoreFile(table);
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!m_inPlace && !(allow(Step::MakeFolder) && QDir().mkpath(folder)))

@@ -1,6 +1,7 @@
 // Where score.dat lives on this machine, and loading and saving it without ever losing the table.
 #pragma once
 
+#include "core/endhold.h"
 #include "scores/scorefile.h"
 
 #include <QIODevice>
@@ -50,8 +51,9 @@ public:
     static constexpr qint64 kMaxFileBytes = 1 << 20;
 
     // programFolder: the folder holding the executable. dataHome: $XDG_DATA_HOME,
-    // or ~/.local/share when that is unset.
-    ScoreStore(QString programFolder, QString dataHome);
+    // or ~/.local/share when that is unset. endHold: held for the length of a save, so that the
+    // program's end waits for it (none: nothing holds).
+    ScoreStore(QString programFolder, QString dataHome, core::EndHold* endHold = nullptr);
     virtual ~ScoreStore() = default;
 
     QString path() const;
@@ -109,6 +111,7 @@ private:
     QString m_dataHomePath;
     bool m_inPlace = false;
     bool m_inDataHome = false;
+    core::EndHold* m_endHold = nullptr;
 };
 
 }  // namespace scores

@@ -96,17 +96,26 @@ public:
     explicit RecordingDisplay(QSize start = {1024, 768}) : size(start) { }
     QSize screenSize() override { return size; }
     // Every enter() and leave() is a switch to the size it gives the display: the board's, or
-    // the size saved at the first enter().
+    // the size saved at the first enter(). An enter() at the size the display has changes
+    // nothing, as on a real display; a display that refuses keeps its size.
     void enter(QSize s) override
     {
+        if (s == size)
+            return;
         if (!saved)
             saved = size;
+        if (refuses) {
+            ++refused;
+            return;
+        }
         record(s);
     }
     void leave() override { record(saved.value_or(size)); }
     QSize size;
     std::optional<QSize> saved;
     std::vector<QSize> switches;
+    bool refuses = false;
+    int refused = 0;
     // Lets a test look at the program at the moment of each switch.
     std::function<void(QSize)> onSwitch;
 

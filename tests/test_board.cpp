@@ -91,8 +91,7 @@ TEST_F(Board, AtLoadTheBallsRestDisabled)
     EXPECT_FALSE(board().namePromptShown());
     EXPECT_FALSE(board().aboutShown());
     EXPECT_FALSE(board().revealShown());
-    EXPECT_EQ(p.display.switches, (std::vector<QSize>{{800, 600}, {800, 600}}))
-        << "the load switches the display, and the first showing switches it again";
+    EXPECT_EQ(p.display.switches, (std::vector<QSize>{{800, 600}})) << "one switch, when the board comes";
 
     // A press on a ball before the first START does nothing.
     pressBall(2);

@@ -1,6 +1,7 @@
 // The Linux desktop: where the user's data goes, whether there is a display to start on, and how
 // the program ends.
 #include "platform/linux/desktop.h"
+#include "platform/linux/programlife.h"
 #include "scores/scorestore.h"
 
 #include <QCoreApplication>
@@ -183,7 +184,7 @@ namespace {
 // own end, and no later event of the loop runs. Asked twice, it ends once.
 TEST(ProgramEnd, TheLoopReturnsAfterTheHandlerThatEnds)
 {
-    platform::ExitProgram end;
+    platform::ProgramLife end;
     bool handlerFinished = false;
     bool laterRan = false;
     QTimer::singleShot(0, qApp, [&] {
@@ -203,7 +204,7 @@ TEST(ProgramEnd, TheLoopReturnsAfterTheHandlerThatEnds)
 // A run that ended before its loop started (a refused copy) does not run the loop at all.
 TEST(ProgramEnd, AnEndBeforeTheLoopSkipsIt)
 {
-    platform::ExitProgram end;
+    platform::ProgramLife end;
     bool loopRan = false;
     QMetaObject::invokeMethod(
         qApp, [&] { loopRan = true; }, Qt::QueuedConnection);
@@ -220,7 +221,7 @@ TEST(ProgramEndDeathTest, AStuckLoopIsEndedByTheFallback)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            platform::ExitProgram end(std::chrono::milliseconds(100));
+            platform::ProgramLife end(std::chrono::milliseconds(100));
             QTimer::singleShot(0, qApp, [&] {
                 end.end();
                 std::promise<void> never;

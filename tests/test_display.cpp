@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -27,6 +28,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 // Failures show layouts and presentations by what they are.
 namespace platform {
@@ -53,10 +55,10 @@ protected:
     bool attractRuns() { return controller().attract().running(); }
 };
 
-TEST_F(DisplayMode, LoadSavesTheDesktopSizeAndSwitchesAndTheFirstShowSwitchesAgain)
+TEST_F(DisplayMode, LoadSavesTheDesktopSizeAndSwitchesOnce)
 {
     EXPECT_EQ(p.display.saved, kDesktop);
-    EXPECT_EQ(switches(), (std::vector<QSize>{kBoard, kBoard})) << "the load, then the first showing";
+    EXPECT_EQ(switches(), (std::vector<QSize>{kBoard})) << "one switch on the way in";
     EXPECT_EQ(p.display.size, kBoard);
 }
 
@@ -146,10 +148,10 @@ TEST_F(DesktopAtBoardSize, EverySwitchKeepsTheSameSize)
     minimise();
     restore();
     minimise();
-    EXPECT_EQ(p.display.saved, kBoard);
-    ASSERT_EQ(switches().size(), 5U);
+    EXPECT_FALSE(switches().empty());
     for (const QSize& s : switches())
         EXPECT_EQ(s, kBoard);
+    EXPECT_EQ(p.display.size, kBoard);
 }
 
 // A screen whose layout a test sets and reads, also after the guard that owned it is gone: one
@@ -207,11 +209,9 @@ private:
 
 class Guard : public ::testing::Test {
 protected:
-    std::unique_ptr<platform::DisplayGuard> guardOn(
-        const QString& watcher = {}, platform::DisplayGuard::Ender ender = [](int) {})
+    std::unique_ptr<platform::DisplayGuard> guardOn(const QString& watcher = {})
     {
-        return std::make_unique<platform::DisplayGuard>(std::make_unique<FakeScreen>(screen_), watcher, layoutPath(),
-                                                        std::move(ender));
+        return std::make_unique<platform::DisplayGuard>(std::make_unique<FakeScreen>(screen_), watcher, layoutPath());
     }
     std::string layoutPath() const { return dir_.filePath(QStringLiteral("layout")).toStdString(); }
     platform::LayoutFile::Contents layoutFile() const { return platform::LayoutFile(layoutPath()).read(); }
@@ -270,65 +270,10 @@ TEST_F(Guard, EnterSavesTheLayoutToItsFileBeforeTheSwitchAndLeaveGivesItBackAndR
 TEST_F(Guard, WithoutAPlaceForTheLayoutFileTheDisplayIsNotSwitched)
 {
     auto guard = std::make_unique<platform::DisplayGuard>(std::make_unique<FakeScreen>(screen_), QString(),
-                                                          "/nonexistent/folder/layout", [](int) {});
+                                                          "/nonexistent/folder/layout");
     guard->enter(kBoard);
     EXPECT_FALSE(guard->switched());
     EXPECT_EQ(screen_.layout, desktop_);
-}
-
-TEST_F(Guard, AnEndSignalGivesTheLayoutBackThenEndsTheProgram)
-{
-    struct sigaction before = {};
-    sigaction(SIGTERM, nullptr, &before);
-    struct sigaction ignoreHup = {};
-    ignoreHup.sa_handler = SIG_IGN;
-    struct sigaction hupBefore = {};
-    sigaction(SIGHUP, &ignoreHup, &hupBefore);
-
-    int endedWith = 0;
-    platform::DisplayLayout layoutAtEnd;
-    {
-        auto guard = guardOn({}, [&](int code) {
-            endedWith = code;
-            layoutAtEnd = screen_.layout;
-        });
-        guard->catchEndSignals();
-        struct sigaction hup = {};
-        sigaction(SIGHUP, nullptr, &hup);
-        EXPECT_EQ(hup.sa_handler, SIG_IGN) << "a signal the program was started with ignored stays ignored";
-
-        guard->enter(kBoard);
-        ASSERT_EQ(raise(SIGTERM), 0);
-        for (int i = 0; i < 100 && endedWith == 0; ++i)
-            QCoreApplication::processEvents();
-        EXPECT_EQ(endedWith, 128 + SIGTERM);
-        EXPECT_EQ(layoutAtEnd, desktop_) << "the layout is back before the end";
-        EXPECT_FALSE(guard->switched());
-        EXPECT_EQ(alarm(0), 0u) << "a signal taken up in time still ends the program a moment later";
-    }
-    struct sigaction after = {};
-    sigaction(SIGTERM, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, before.sa_handler) << "the guard gives the signal back when it goes";
-    sigaction(SIGHUP, &hupBefore, nullptr);
-}
-
-// The event loop never runs here, as when it is stuck: a second end signal ends the program by
-// itself, and so does the first once the loop has left it unhandled for its time (whose end
-// comes as SIGALRM, raised here at once).
-TEST_F(Guard, EndSignalsThatTheStuckLoopCannotTakeUpEndTheProgram)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto stuck = [this](const std::vector<int>& ends) {
-        auto guard = guardOn({}, [](int) { std::_Exit(3); });
-        guard->catchEndSignals();
-        guard->enter(kBoard);
-        for (const int sig : ends)
-            raise(sig);
-        std::_Exit(0);
-    };
-    EXPECT_EXIT(stuck({SIGTERM, SIGINT}), ::testing::KilledBySignal(SIGINT), "");
-    EXPECT_EXIT(stuck({SIGHUP, SIGHUP}), ::testing::KilledBySignal(SIGHUP), "");
-    EXPECT_EXIT(stuck({SIGTERM, SIGALRM}), ::testing::KilledBySignal(SIGTERM), "");
 }
 
 // A stand-in for the watcher program: a shell script in dir.
@@ -415,20 +360,29 @@ bool processEventsUntil(const std::function<bool()>& done)
 
 TEST_F(Guard, AWatcherThatDiesIsReplacedAndWithoutANewOneTheLayoutComesBackAtOnce)
 {
-    // It stands by until its line closes; once the file "broken" exists it cannot start.
+    // It stands by until its line closes; once the file "broken" exists it cannot start, and
+    // while "held" exists it waits before it says it is ready.
     const QString broken = dir_.filePath(QStringLiteral("broken"));
-    const QString script = writeScript(
-        dir_, QStringLiteral("watcher"),
-        QStringLiteral("#!/bin/sh\n[ -e '%1' ] && exit 1\necho ready >&0\nexec cat >/dev/null\n").arg(broken));
+    const QString held = dir_.filePath(QStringLiteral("held"));
+    const QString script = writeScript(dir_, QStringLiteral("watcher"),
+                                       QStringLiteral("#!/bin/sh\n[ -e '%1' ] && exit 1\n"
+                                                      "while [ -e '%2' ]; do sleep 0.05; done\n"
+                                                      "echo ready >&0\nexec cat >/dev/null\n")
+                                           .arg(broken, held));
     auto guard = guardOn(script);
     ASSERT_TRUE(guard->startWatcher(":42", std::chrono::seconds(10)));
     guard->enter(kBoard);
     ASSERT_TRUE(guard->switched());
 
+    // The new watcher is awaited through the event loop: the loop goes on while it is not ready.
+    QFile(held).open(QIODevice::WriteOnly);
     const pid_t first = guard->watcherPid();
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     ASSERT_TRUE(processEventsUntil([&] { return guard->watcherPid() != first && guard->watcherPid() != 0; }))
-        << "a new watcher stands by";
+        << "a new watcher starts";
+    EXPECT_FALSE(guard->watcherReady()) << "the loop ran while the new watcher was not ready yet";
+    QFile::remove(held);
+    ASSERT_TRUE(processEventsUntil([&] { return guard->watcherReady(); })) << "a new watcher stands by";
     EXPECT_TRUE(guard->switched()) << "the board stays switched";
     EXPECT_EQ(screen_.size(), kBoard);
     EXPECT_TRUE(guard->watched());
@@ -441,25 +395,6 @@ TEST_F(Guard, AWatcherThatDiesIsReplacedAndWithoutANewOneTheLayoutComesBackAtOnc
     EXPECT_FALSE(layoutFileExists());
     guard->enter(kBoard);  // the board restored from the taskbar
     EXPECT_EQ(screen_.layout, desktop_) << "no switch without a watcher";
-}
-
-TEST_F(Guard, ATrialSwitchComesBackAndTheNextSwitchSavesTheLayoutAfresh)
-{
-    auto guard = guardOn();
-    EXPECT_TRUE(guard->tryOut(kBoard, std::chrono::milliseconds(0)));
-    EXPECT_EQ(screen_.layout, desktop_);
-    EXPECT_FALSE(guard->switched());
-    EXPECT_FALSE(guard->saved());
-    EXPECT_FALSE(layoutFileExists());
-
-    EXPECT_FALSE(guard->tryOut(QSize(1600, 1200), std::chrono::milliseconds(0))) << "a size the display cannot take";
-    EXPECT_EQ(screen_.layout, desktop_);
-
-    const platform::DisplayLayout users = ScreenState::desktopLayout(QSize(960, 720));
-    screen_.layout = users;  // the user's own change after the trials
-    guard->enter(kBoard);
-    guard->leave();
-    EXPECT_EQ(screen_.layout, users);
 }
 
 TEST(ModeTimings, CvtMatchesTheReferenceModeLines)
@@ -528,7 +463,7 @@ protected:
     // The program's display on its own connection, without a watcher.
     std::unique_ptr<platform::DisplayGuard> guard()
     {
-        return std::make_unique<platform::DisplayGuard>(reopen(), QString(), layoutPath(), [](int) {});
+        return std::make_unique<platform::DisplayGuard>(reopen(), QString(), layoutPath());
     }
 
     platform::DisplayChoice choice(QSize screen) const
@@ -540,7 +475,6 @@ protected:
         c.watcherProgram = QStringLiteral(TESSALA_DISPLAY_WATCHER);
         c.layoutFile = layoutPath();
         c.watcherWait = std::chrono::seconds(10);  // only a bound on "never"
-        c.settle = std::chrono::milliseconds(0);
         return c;
     }
 
@@ -606,6 +540,17 @@ private:
     ::Display* dpy_;
     int eventBase_ = 0;
 };
+
+// The monitor's changes of mode among the events: each CRTC event whose size is not the one it
+// showed before (`shown`, updated). What blanks a real monitor; the screen's own events do not.
+QStringList modeChanges(const QStringList& seen, QString& shown)
+{
+    QStringList changes;
+    for (const QString& e : seen.filter(QStringLiteral("crtc ")))
+        if (e != shown)
+            changes << (shown = e);
+    return changes;
+}
 
 // The switched screen as it must be: the board's size, on the one monitor at the top left corner.
 void expectBoardShown(platform::RandrScreen& screen)
@@ -765,10 +710,11 @@ TEST_F(RandrOnLargerXvfb, TheWatcherLeavesALayoutFileOfAnotherRunAlone)
                                   [](const platform::CrtcSetting& c) { return c.lit(); });
     pid_t watcher = 0;
     {
-        platform::DisplayGuard guard(reopen(), QStringLiteral(TESSALA_DISPLAY_WATCHER), layoutPath(), [](int) {});
+        platform::DisplayGuard guard(reopen(), QStringLiteral(TESSALA_DISPLAY_WATCHER), layoutPath());
         ASSERT_TRUE(guard.startWatcher(display_, std::chrono::seconds(10)));
         watcher = guard.watcherPid();
-        ASSERT_TRUE(platform::LayoutFile(layoutPath()).write({displayName(), 999999, lit->crtc, desktop_}));
+        ASSERT_TRUE(platform::LayoutFile(layoutPath())
+                        .write({displayName(), screen_->serverIdentity(), 999999, lit->crtc, desktop_}));
         ASSERT_TRUE(screen_->showOnOneMonitor({800, 600}));
     }  // the line closes
     int status = 0;
@@ -786,7 +732,9 @@ TEST_F(RandrOnLargerXvfb, TheNextStartGivesBackTheLayoutARunThatDiedWithItsWatch
     const platform::LayoutFile file(layoutPath());
     const auto lit = std::find_if(desktop_.crtcs.begin(), desktop_.crtcs.end(),
                                   [](const platform::CrtcSetting& c) { return c.lit(); });
-    ASSERT_TRUE(file.write({displayName(), 999999, lit->crtc, desktop_}));
+    const std::string server = screen_->serverIdentity();
+    ASSERT_FALSE(server.empty()) << "a server on this machine tells who it is";
+    ASSERT_TRUE(file.write({displayName(), server, 999999, lit->crtc, desktop_}));
     ASSERT_TRUE(screen_->showOnOneMonitor({800, 600}));
     expectBoardShown(*screen_);
 
@@ -796,48 +744,95 @@ TEST_F(RandrOnLargerXvfb, TheNextStartGivesBackTheLayoutARunThatDiedWithItsWatch
     EXPECT_FALSE(layoutFileExists());
 
     // A damaged file is removed and touches nothing.
-    std::ofstream(layoutPath()) << "tessala display layout 1\ndisplay";
+    std::ofstream(layoutPath()) << "tessala display layout 2\ndisplay";
     platform::giveBackLeftDisplay({800, 600}, layoutPath());
     EXPECT_FALSE(layoutFileExists());
     EXPECT_EQ(screen_->layout(), desktop_);
 
-    // A display that no longer shows the board's size is not the dead run's (a new server under
-    // the same name, or the user changed it): its layout stays, only the file goes.
-    platform::DisplayLayout stale = desktop_;
-    stale.mmWidth += 100;
-    ASSERT_TRUE(file.write({displayName(), 999999, lit->crtc, stale}));
+    // The same server, its monitor set to another mode since the switch (the user's change while
+    // the board showed): the saved layout comes back all the same, as at EXIT.
+    platform::DisplayLayout saved = desktop_;
+    saved.mmWidth += 100;
+    ASSERT_TRUE(file.write({displayName(), server, 999999, lit->crtc, saved}));
+    platform::giveBackLeftDisplay({800, 600}, layoutPath());
+    EXPECT_EQ(screen_->layout(), saved);
+    EXPECT_FALSE(layoutFileExists());
+    ASSERT_TRUE(screen_->apply(desktop_));
+
+    // Another X server under the same name (this one is not the one that saved it): its layout
+    // stays, only the file goes.
+    ASSERT_TRUE(file.write({displayName(), "1@1", 999999, lit->crtc, saved}));
+    platform::giveBackLeftDisplay({800, 600}, layoutPath());
+    EXPECT_EQ(screen_->layout(), desktop_);
+    EXPECT_FALSE(layoutFileExists());
+
+    // A file that cannot tell its server (an earlier version's): given back only while the
+    // monitor still shows the board's size.
+    ASSERT_TRUE(file.write({displayName(), "", 999999, lit->crtc, saved}));
     platform::giveBackLeftDisplay({800, 600}, layoutPath());
     EXPECT_EQ(screen_->layout(), desktop_);
     EXPECT_FALSE(layoutFileExists());
 }
 
-TEST_F(RandrOnXvfb, OnOneMonitorAtRatioOneWithItsWatcherTheBoardSwitchesAfterATrialUndoneAtOnce)
+// The choice changes no mode: the one switch on the way in comes with the board.
+TEST_F(RandrOnXvfb, OnOneMonitorAtRatioOneWithItsWatcherTheBoardSwitchesWhenItComes)
 {
     const platform::DisplayLayout desktop = screen_->layout();
     RandrEvents events(displayName());
     ASSERT_TRUE(events.listening());
 
+    QString shown = QStringLiteral("crtc 1024x768");
     platform::PlatformDisplay chosen = platform::chooseDisplay(choice(kDesktop));
     EXPECT_EQ(chosen.presentation, platform::Presentation::SwitchedMode) << qPrintable(chosen.why);
-    const QStringList seen = events.take();
-    EXPECT_TRUE(seen.contains("screen 800x600")) << qPrintable(seen.join(", "));
-    EXPECT_EQ(seen.filter("screen ").last(), "screen 1024x768") << "the trial is undone";
+    EXPECT_EQ(events.take(), QStringList{}) << "no change before the board";
     EXPECT_EQ(screen_->layout(), desktop);
 
-    auto* guard = dynamic_cast<platform::DisplayGuard*>(chosen.display.get());
+    platform::DisplayGuard* guard = chosen.guard;
     ASSERT_NE(guard, nullptr);
     const pid_t watcher = guard->watcherPid();
     ASSERT_GT(watcher, 0);
     EXPECT_EQ(::kill(watcher, 0), 0) << "the watcher stands by";
 
-    chosen.display->enter(kBoard);  // the board's load
+    chosen.display->enter(kBoard);  // the board comes
     expectBoardShown(*screen_);
+    EXPECT_EQ(modeChanges(events.take(), shown), QStringList{"crtc 800x600"}) << "one change on the way in";
     chosen.display.reset();  // the program's end
+    EXPECT_EQ(screen_->layout(), desktop);
+    EXPECT_EQ(modeChanges(events.take(), shown), QStringList{"crtc 1024x768"}) << "one change on the way out";
+}
+
+// The slow part of the choice runs on a thread of its own and hands its display over to the
+// program's thread: `done` comes there, through the event loop, with a guard that hears its
+// watcher there; and it changes no mode.
+TEST_F(RandrOnXvfb, TheChoiceOffTheProgramsThreadHandsItsDisplayBack)
+{
+    const platform::DisplayLayout desktop = screen_->layout();
+    RandrEvents events(displayName());
+    ASSERT_TRUE(events.listening());
+    platform::ChosenDisplay display;
+    platform::BackgroundChoice background(choice(kDesktop), display);
+    EXPECT_EQ(background.atOnce(), platform::Presentation::SwitchedMode);
+    std::optional<platform::Presentation> given;
+    bool onProgramsThread = false;
+    background.start([&](platform::Presentation p) {
+        given = p;
+        onProgramsThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
+    EXPECT_FALSE(given) << "the rest of the choice goes on off this thread";
+    ASSERT_TRUE(processEventsUntil([&] { return given.has_value(); }));
+    EXPECT_EQ(*given, platform::Presentation::SwitchedMode);
+    EXPECT_TRUE(onProgramsThread);
+    EXPECT_EQ(display.screenSize(), kDesktop);
+    EXPECT_EQ(events.take(), QStringList{}) << "no change of mode in the choice";
+
+    display.enter(kBoard);  // the board comes
+    expectBoardShown(*screen_);
+    display.leave();
     EXPECT_EQ(screen_->layout(), desktop);
 }
 
-// A real monitor lists 800 x 600 among its own modes: a trial would only blank it twice.
-TEST_F(RandrOnXvfb, AMonitorThatListsTheBoardSizeIsSwitchedWithoutATrial)
+// A real monitor lists 800 x 600 among its own modes: the switch takes that mode.
+TEST_F(RandrOnXvfb, AMonitorThatListsTheBoardSizeIsSwitchedToItsOwnMode)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(displayName()));
@@ -858,7 +853,7 @@ TEST_F(RandrOnXvfb, AMonitorThatListsTheBoardSizeIsSwitchedWithoutATrial)
 
     platform::PlatformDisplay chosen = platform::chooseDisplay(choice(kDesktop));
     EXPECT_EQ(chosen.presentation, platform::Presentation::SwitchedMode) << qPrintable(chosen.why);
-    EXPECT_EQ(events.take().filter("screen "), QStringList{}) << "no trial switch";
+    EXPECT_EQ(events.take().filter("screen "), QStringList{}) << "no change before the board";
 
     chosen.display->enter(kBoard);  // the board's load
     EXPECT_EQ(screen_->size(), (platform::ScreenSize{800, 600}));
@@ -898,7 +893,7 @@ TEST_F(RandrOnXvfb, WhereItMustNotSwitchTheDisplayIsNeverTouched)
         EXPECT_TRUE(chosen.why.contains(QLatin1String(c.why))) << qPrintable(chosen.why);
         EXPECT_EQ(chosen.display->screenSize(), kDesktop);
         chosen.display->enter(kBoard);  // the board's load does no harm either
-        EXPECT_EQ(events.take(), QStringList{}) << "no switch, not even a trial";
+        EXPECT_EQ(events.take(), QStringList{}) << "no switch";
         EXPECT_EQ(screen_->layout(), desktop);
     }
 }
@@ -913,18 +908,24 @@ protected:
     }
 };
 
-TEST_F(RandrOnSmallXvfb, AScreenThatCannotTakeTheBoardSizeIsScaledAndLeftAsItWas)
+// The switch is refused: the display stays as it was, and the board, seeing that, is scaled.
+TEST_F(RandrOnSmallXvfb, AScreenThatCannotTakeTheBoardSizeIsLeftAsItWas)
 {
     const platform::DisplayLayout desktop = screen_->layout();
     platform::PlatformDisplay chosen = platform::chooseDisplay(choice(QSize(640, 480)));
-    EXPECT_EQ(chosen.presentation, platform::Presentation::ScaledFullScreen);
-    EXPECT_TRUE(chosen.why.contains(QLatin1String("did not take"))) << qPrintable(chosen.why);
+    ASSERT_EQ(chosen.presentation, platform::Presentation::SwitchedMode) << qPrintable(chosen.why);
+    chosen.display->enter(kBoard);
+    EXPECT_EQ(chosen.display->screenSize(), QSize(640, 480));
+    EXPECT_EQ(screen_->layout(), desktop);
+    EXPECT_EQ(screen_->ownModes(), 0);
+    chosen.display.reset();
     EXPECT_EQ(screen_->layout(), desktop);
 }
 
 // A desktop whose own settings daemon puts its layout back as soon as anyone switches it: the
-// switch does not last, so the board is scaled, and the display is as it was.
-TEST_F(RandrOnXvfb, ASwitchThatTheDesktopUndoesAtOnceCountsAsNoSwitch)
+// display's size, asked a moment later (as the board does), is no longer the board's, and the
+// give-back then leaves the display as it was, with no mode of ours.
+TEST_F(RandrOnXvfb, ASwitchThatTheDesktopUndoesIsSeenAndGivenBack)
 {
     const platform::DisplayLayout desktop = screen_->layout();
     int ready[2];
@@ -955,12 +956,11 @@ TEST_F(RandrOnXvfb, ASwitchThatTheDesktopUndoesAtOnceCountsAsNoSwitch)
     char r = 0;
     ASSERT_EQ(::read(ready[0], &r, 1), 1);
 
-    platform::DisplayChoice in = choice(kDesktop);
-    in.settle = std::chrono::seconds(1);  // far longer than the daemon takes
-    platform::PlatformDisplay chosen = platform::chooseDisplay(in);
-    // The daemon may still be putting its layout back when the trial has given up: its end of the
-    // pipe closes once it is done. It is stopped only if it never saw a switch (10 s, a bound on
-    // "never").
+    platform::PlatformDisplay chosen = platform::chooseDisplay(choice(kDesktop));
+    ASSERT_EQ(chosen.presentation, platform::Presentation::SwitchedMode) << qPrintable(chosen.why);
+    chosen.display->enter(kBoard);  // the board comes
+    // The daemon's end of the pipe closes once it has put its layout back. It is stopped only if
+    // it never saw a switch (10 s, a bound on "never").
     pollfd daemonGone = {ready[0], POLLIN, 0};
     if (::poll(&daemonGone, 1, 10000) == 0)
         ::kill(daemon, SIGKILL);
@@ -968,9 +968,10 @@ TEST_F(RandrOnXvfb, ASwitchThatTheDesktopUndoesAtOnceCountsAsNoSwitch)
     int status = 0;
     ASSERT_EQ(waitpid(daemon, &status, 0), daemon);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the daemon saw the switch and undid it";
-    EXPECT_EQ(chosen.presentation, platform::Presentation::ScaledFullScreen);
-    EXPECT_TRUE(chosen.why.contains(QLatin1String("keep"))) << qPrintable(chosen.why);
+    EXPECT_NE(chosen.display->screenSize(), kBoard) << "what the board's settle check asks";
+    chosen.display->leave();
     EXPECT_EQ(screen_->layout(), desktop);
+    EXPECT_EQ(screen_->ownModes(), 0);
 }
 
 }  // namespace
@@ -985,7 +986,7 @@ TEST(PresentationChoice, AScaledRunLooksAtNothingOfTheDisplay)
     platform::ChosenDisplay display;
     EXPECT_EQ(display.screenSize(), QSize());
     display.enter({800, 600});  // nothing to switch yet
-    platform::BackgroundChoice choice({800, 600}, display, QStringLiteral("asked"));
+    platform::BackgroundChoice choice(platform::describeDesktop({800, 600}), display, QStringLiteral("asked"));
     EXPECT_EQ(choice.atOnce(), platform::Presentation::ScaledFullScreen);
     std::vector<platform::Presentation> given;
     choice.start([&](platform::Presentation p) { given.push_back(p); });

@@ -38,6 +38,7 @@ SavedLayout savedDesktop()
 {
     SavedLayout s;
     s.display = ":120";
+    s.server = "812@3456789";
     s.owner = 4242;
     s.crtc = kA;
     s.layout.size = {1024, 768};
@@ -114,6 +115,15 @@ TEST(SavedLayoutText, ReadsBackWhatItWroteAndNothingElse)
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, s);
 
+    // Without the server's identity, and as an earlier version wrote it (no server line).
+    SavedLayout unknown = s;
+    unknown.server.clear();
+    EXPECT_EQ(SavedLayout::fromText(unknown.toText()), unknown);
+    std::string earlier = unknown.toText();
+    earlier.replace(earlier.find("tessala display layout 2"), 24, "tessala display layout 1");
+    earlier.erase(earlier.find("server -\n"), 9);
+    EXPECT_EQ(SavedLayout::fromText(earlier), unknown);
+
     const std::string good = s.toText();
     const auto replaced = [&](const std::string& from, const std::string& to) {
         std::string t = good;
@@ -125,7 +135,10 @@ TEST(SavedLayoutText, ReadsBackWhatItWroteAndNothingElse)
         good.substr(0, good.size() - 1),  // cut off before its last line break
         good.substr(0, good.size() / 2),
         good + "more\n",
-        replaced("tessala display layout 1", "tessala display layout 2"),
+        replaced("tessala display layout 2", "tessala display layout 3"),
+        replaced("tessala display layout 2", "tessala display layout 1"),  // a server line it lacked
+        replaced("server 812@3456789", "server "),
+        replaced("server 812@3456789", "server 812 3456789"),
         replaced("display :120", "display "),
         replaced("owner 4242", "owner 0"),
         replaced("owner 4242", "owner 42x"),

@@ -680,34 +680,3 @@ TEST_F(ScoreStoreTest, EveryStepOfASaveFailingInTurnLosesNothing)
     std::printf("failure points covered: %d\n", points);
     EXPECT_GT(points, 20);
 }
-
-// An end signal while a save rewrites the file in place, between two writes on a slow disk: the
-// program's handler ends it at once. The signal waits for the save, so the file holds a whole
-// table, never half of each.
-TEST_F(InPlaceTest, AnEndSignalInTheMiddleOfASaveWaitsForItsEnd)
-{
-    class SlowStore final : public ScoreStore {
-    public:
-        using ScoreStore::ScoreStore;
-
-    protected:
-        bool writeBytes(QIODevice& out, const QByteArray& bytes) override
-        {
-            const qsizetype half = bytes.size() / 2;
-            const bool first = out.write(bytes.left(half)) == half;
-            ::kill(::getpid(), SIGTERM);
-            return first && out.write(bytes.mid(half)) == bytes.size() - half;
-        }
-    };
-    const QByteArray old = writeScoreFile(core::defaultTable());
-    core::HighScoreTable longer = someTable();
-    longer[1].name = QStringLiteral("a name longer than any on the old table");
-    place(old);
-    const int ended = asPlayer<SlowStore>([&](SlowStore& s) {
-        std::signal(SIGTERM, [](int) { ::_exit(3); });
-        return s.save(longer) ? 0 : 1;
-    });
-    EXPECT_EQ(ended, 3) << "the signal was lost";
-    const QByteArray now = readAll(file());
-    EXPECT_TRUE(now == old || now == writeScoreFile(longer)) << now.toStdString();
-}

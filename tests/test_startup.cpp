@@ -130,9 +130,10 @@ TEST_F(Start, SplashIsUpBeforeTheChoiceGoesOnAndTheBoardComesAtItsTime)
     EXPECT_EQ(choice.started, 1) << "the choice runs once";
 }
 
-// A choice that falls to the scaled board after the splash showed as a window of its own (a trial
-// switch that failed): the board comes at its time, scaled on a full-screen stage, and the display
-// is never switched. A choice that is not in at 3 s delays the board until it is, and no longer.
+// A choice that falls to the scaled board after the splash showed as a window of its own (the
+// display seen to be unfit): the board comes at its time, scaled on a full-screen stage, and the
+// display is never switched. A choice that is not in at 3 s delays the board until it is, and no
+// longer.
 TEST_F(Start, BoardComesInThePresentationChosenLate)
 {
     struct Case {
@@ -142,8 +143,8 @@ TEST_F(Start, BoardComesInThePresentationChosenLate)
         std::int64_t boardAt;
     };
     const Case cases[] = {
-        {"trial failed during the hold", 2000, platform::Presentation::ScaledFullScreen, 3000},
-        {"trial failed after the hold", 3400, platform::Presentation::ScaledFullScreen, 3400},
+        {"scaled, during the hold", 2000, platform::Presentation::ScaledFullScreen, 3000},
+        {"scaled, after the hold", 3400, platform::Presentation::ScaledFullScreen, 3400},
         {"switched, after the hold", 3400, platform::Presentation::SwitchedMode, 3400},
     };
     for (const Case& c : cases) {
@@ -180,6 +181,54 @@ TEST_F(Start, BoardComesInThePresentationChosenLate)
             EXPECT_FALSE(p.display.switches.empty());
         }
         EXPECT_TRUE(splash->isHidden()) << "the splash goes once the board is shown";
+    }
+}
+
+// The display is switched once, when the board comes: that switch is the trial. One that holds
+// keeps the board switched; one the display refuses, or the desktop undoes within a moment, sends
+// the board to the scaled stage, and the desktop keeps (or gets back) its own layout.
+TEST_F(Start, TheSwitchWhenTheBoardComesIsTheOnlyOneAndOneThatDoesNotHoldScalesTheBoard)
+{
+    const QSize desktop(1024, 768), board800(800, 600);
+    struct Case {
+        const char* what;
+        bool refuses;
+        std::int64_t undoneAt;  // 0: never
+        bool scaled;
+        std::vector<QSize> switches;
+    };
+    const Case cases[] = {
+        {"the switch holds", false, 0, false, {board800}},
+        {"the display refuses it", true, 0, true, {}},
+        {"the desktop undoes it at once", false, 3100, true, {board800, desktop}},
+        {"the desktop undoes it much later", false, 3000 + app::Application::kSwitchSettleMs + 1, false, {board800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        choice = {};
+        p.display = testing_support::RecordingDisplay(desktop);
+        p.display.refuses = c.refuses;
+        const std::int64_t t0 = p.clock.nowMs();
+        start();
+        p.clock.advanceTo(t0 + 2999);
+        EXPECT_TRUE(p.display.switches.empty()) << "no change of mode before the board";
+        p.clock.advanceTo(t0 + 3000);
+        ASSERT_TRUE(board());
+        if (c.undoneAt) {
+            p.clock.advanceTo(t0 + c.undoneAt);
+            p.display.size = desktop;  // the desktop's own settings daemon
+        }
+        p.clock.advanceTo(t0 + 3000 + app::Application::kSwitchSettleMs + 10);
+        ASSERT_TRUE(board());
+        EXPECT_EQ(application().stage() != nullptr, c.scaled);
+        EXPECT_EQ(application().presentation(),
+                  c.scaled ? platform::Presentation::ScaledFullScreen : platform::Presentation::SwitchedMode);
+        EXPECT_FALSE(board()->window().isHidden());
+        if (c.scaled) {
+            EXPECT_TRUE(board()->window().graphicsProxyWidget()) << "the board stands on the stage";
+        }
+        EXPECT_EQ(p.display.switches, c.switches);
+        EXPECT_EQ(p.display.refused, c.refuses ? 1 : 0);
     }
 }
 

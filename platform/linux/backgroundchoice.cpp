@@ -10,8 +10,8 @@
 
 namespace platform {
 
-BackgroundChoice::BackgroundChoice(QSize boardSize, ChosenDisplay& display, QString scaledBecause)
-    : boardSize_(boardSize), display_(display), scaledBecause_(std::move(scaledBecause))
+BackgroundChoice::BackgroundChoice(DisplayChoice desktop, ChosenDisplay& display, QString scaledBecause)
+    : display_(display), scaledBecause_(std::move(scaledBecause)), desktop_(std::move(desktop))
 {
 }
 
@@ -23,7 +23,6 @@ BackgroundChoice::~BackgroundChoice()
 
 Presentation BackgroundChoice::atOnce()
 {
-    desktop_ = describeDesktop(boardSize_);
     if (!scaledBecause_.isEmpty() || !scaledAtOnce(desktop_).isEmpty())
         return Presentation::ScaledFullScreen;
     return Presentation::SwitchedMode;
@@ -33,16 +32,16 @@ void BackgroundChoice::start(std::function<void(Presentation)> done)
 {
     done_ = std::move(done);
     if (!scaledBecause_.isEmpty()) {
-        // Nothing of the display is touched: no watcher, no trial.
+        // Nothing of the display is touched: no watcher.
         take({std::make_unique<FixedDisplay>(desktop_.screenSize), Presentation::ScaledFullScreen, scaledBecause_});
         return;
     }
     QThread* uiThread = QThread::currentThread();
     worker_ = std::thread([this, uiThread] {
         PlatformDisplay chosen = chooseDisplay(desktop_);
-        // The guard watches for end signals and talks to its watcher from the program's thread.
-        if (auto* object = dynamic_cast<QObject*>(chosen.display.get()))
-            object->moveToThread(uiThread);
+        // The guard hears its watcher on the program's thread.
+        if (chosen.guard)
+            chosen.guard->moveToThread(uiThread);
         result_ = std::move(chosen);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -58,10 +57,8 @@ void BackgroundChoice::take(PlatformDisplay chosen)
 {
     noteScaled(desktop_, chosen);
     chosen_ = std::move(chosen);
-    if (auto* guard = dynamic_cast<DisplayGuard*>(chosen_.display.get())) {
-        guard->catchEndSignals();
-        guard->listenToWatcher();
-    }
+    if (chosen_.guard)
+        chosen_.guard->listenToWatcher();
     display_.set(chosen_.display.get());
     done_(chosen_.presentation);
 }

@@ -33,16 +33,16 @@ private:
     Display* chosen_ = nullptr;
 };
 
-// What Qt tells at once on this thread, then the look at the X server, the watcher's start and
-// the trial switch on a thread of their own, so that the splash keeps drawing meanwhile (a trial
-// switch makes the server ask for it again). The display chosen is given to `display`, and owned
-// here: destroying the choice joins its thread and destroys the display (a switched one gives
-// the desktop its layout back).
+// What Qt tells at once on this thread, then the look at the X server and the watcher's start on
+// a thread of their own, so that the splash keeps drawing meanwhile. The display chosen is given to `display`, and
+// owned here: destroying the choice joins its thread and destroys the display (a switched one gives the desktop its
+// layout back).
 class BackgroundChoice final : public PresentationChoice {
 public:
-    // scaledBecause: when not empty, the run asked for the scaled board whatever the desktop (the
-    // reason said on standard error); nothing of the display is then looked at or touched.
-    BackgroundChoice(QSize boardSize, ChosenDisplay& display, QString scaledBecause = {});
+    // desktop: the desktop as the toolkit sees it (describeDesktop()). scaledBecause: when not
+    // empty, the run asked for the scaled board whatever the desktop (the reason said on standard
+    // error); nothing of the display is then looked at or touched.
+    BackgroundChoice(DisplayChoice desktop, ChosenDisplay& display, QString scaledBecause = {});
     ~BackgroundChoice() override;
     BackgroundChoice(const BackgroundChoice&) = delete;
     BackgroundChoice& operator=(const BackgroundChoice&) = delete;
@@ -53,7 +53,6 @@ public:
 private:
     void take(PlatformDisplay chosen);
 
-    QSize boardSize_;
     ChosenDisplay& display_;
     QString scaledBecause_;
     DisplayChoice desktop_;

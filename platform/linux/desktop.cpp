@@ -1,17 +1,19 @@
 // Message box, program end, starting programs and folders on Linux.
 #include "platform/linux/desktop.h"
 
+#include "platform/linux/programlife.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -20,6 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+extern char** environ;
 
 namespace platform {
 
@@ -29,43 +34,6 @@ void QtMessages::warn(const QString& text, const QString& title)
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
     box.exec();
     clock_.release();
-}
-
-ExitProgram::ExitProgram(std::chrono::milliseconds fallback) : fallback_(fallback) { }
-
-ExitProgram::~ExitProgram()
-{
-    {
-        const std::lock_guard<std::mutex> hold(mutex_);
-        cancel_ = true;
-    }
-    cancelled_.notify_all();
-    if (fallbackThread_.joinable())
-        fallbackThread_.join();
-}
-
-void ExitProgram::end()
-{
-    if (ended_)
-        return;
-    ended_ = true;
-    QCoreApplication::exit(0);
-    fallbackThread_ = std::thread([this] {
-        std::unique_lock<std::mutex> hold(mutex_);
-        if (cancelled_.wait_for(hold, fallback_, [this] { return cancel_; }))
-            return;
-        std::fprintf(stderr, "tessala: the program did not end within %lld ms of its end; it ends now\n",
-                     static_cast<long long>(fallback_.count()));
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
-}
-
-int ExitProgram::run()
-{
-    if (ended_)
-        return 0;
-    return QCoreApplication::exec();
 }
 
 int keepStandardDescriptorsOpen()
@@ -89,7 +57,24 @@ int keepStandardDescriptorsOpen()
 
 QString ProcessLauncher::findOpener() { return QStandardPaths::findExecutable(QStringLiteral("xdg-open")); }
 
-void ProcessLauncher::start(const QString& program, const QStringList& args) { QProcess::startDetached(program, args); }
+void ProcessLauncher::start(const QString& program, const QStringList& args)
+{
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString& a : args)
+        words.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    ProgramLife::giveSignalsBack(attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    if (const int rc = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ); rc != 0)
+        std::fprintf(stderr, "tessala: cannot start %s: %s\n", argv[0], std::strerror(rc));
+    posix_spawnattr_destroy(&attr);
+}
 
 QString programFolder() { return QCoreApplication::applicationDirPath(); }
 

@@ -3,11 +3,6 @@
 
 #include "platform/services.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 namespace platform {
 
 class QtMessages final : public Messages {
@@ -19,36 +14,10 @@ private:
     core::Clock& clock_;
 };
 
-// The end through the event loop: end() stops the loop (also one not yet running: run() then
-// returns at once), and main() returns from its scope, destroying what it owns in its declared
-// order. A loop or a teardown that is stuck does not hold the process: `fallback` after end()
-// the process ends at once, with a line on standard error, unless this object was destroyed
-// first (declared early in main(), it outlives everything but the toolkit itself).
-class ExitProgram final : public ProgramEnd {
-public:
-    explicit ExitProgram(std::chrono::milliseconds fallback = std::chrono::seconds(3));
-    ~ExitProgram() override;
-    ExitProgram(const ExitProgram&) = delete;
-    ExitProgram& operator=(const ExitProgram&) = delete;
-
-    void end() override;
-    bool ended() const { return ended_; }
-    // The event loop, unless the run already ended; its exit code (0 after end(), 128 + the
-    // signal after an end signal).
-    int run();
-
-private:
-    std::chrono::milliseconds fallback_;
-    bool ended_ = false;
-    std::mutex mutex_;
-    std::condition_variable cancelled_;
-    bool cancel_ = false;
-    std::thread fallbackThread_;
-};
-
 class ProcessLauncher final : public Launcher {
 public:
     QString findOpener() override;
+    // Started in a session of its own, with the signals as a program gets them from a shell.
     void start(const QString& program, const QStringList& args) override;
 };
 

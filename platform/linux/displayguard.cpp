@@ -1,11 +1,13 @@
-// The display guard: the saved layout, end signals through a self-pipe into the event loop, and
-// the watcher process.
+// The display guard: the saved layout and the watcher process.
 #include "platform/linux/displayguard.h"
+
+#include "platform/linux/programlife.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 extern char** environ;
 
@@ -28,57 +29,11 @@ namespace platform {
 
 namespace {
 
-constexpr std::array<int, 3> kEndSignals{SIGINT, SIGTERM, SIGHUP};
-
-// How long the event loop has to take up an end signal before the program ends without it.
-constexpr unsigned kUnhandledEndSeconds = 2;
-
-// The signal handler's half of the self-pipe: a handler may only write(), the loop does the rest.
-int signalWriteFd = -1;
-int signalReadFd = -1;
-// The end signal the loop has not taken up yet, 0 when none.
-volatile sig_atomic_t pendingEnd = 0;
-
-// Ends the process by signo, as if it had no handler; the watcher then gives the display back.
-// Only async-signal-safe calls.
-[[noreturn]] void endBySignal(int signo)
-{
-    ::signal(signo, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signo);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(signo);
-    ::_exit(128 + signo);
-}
-
-void onSignal(int signo)
-{
-    // A second end signal before the loop took up the first: the loop is stuck.
-    if (pendingEnd != 0)
-        endBySignal(signo);
-    const int savedErrno = errno;
-    pendingEnd = signo;
-    const char byte = static_cast<char>(signo);
-    [[maybe_unused]] const ssize_t n = ::write(signalWriteFd, &byte, 1);
-    // The loop may be stuck (a file or an X server that does not answer): it has this long.
-    ::alarm(kUnhandledEndSeconds);
-    errno = savedErrno;
-}
-
-void onUnhandledEnd(int) { endBySignal(pendingEnd != 0 ? pendingEnd : SIGTERM); }
-
 }  // namespace
 
-DisplayGuard::DisplayGuard(std::unique_ptr<LayoutScreen> screen, QString watcherProgram, std::string layoutFile,
-                           Ender ender)
-    : screen_(std::move(screen)),
-      watcherProgram_(std::move(watcherProgram)),
-      file_(std::move(layoutFile)),
-      ender_(std::move(ender))
+DisplayGuard::DisplayGuard(std::unique_ptr<LayoutScreen> screen, QString watcherProgram, std::string layoutFile)
+    : screen_(std::move(screen)), watcherProgram_(std::move(watcherProgram)), file_(std::move(layoutFile))
 {
-    if (!ender_)
-        ender_ = [](int code) { QCoreApplication::exit(code); };
 }
 
 DisplayGuard::~DisplayGuard()
@@ -87,17 +42,6 @@ DisplayGuard::~DisplayGuard()
     delete watcherNotifier_;
     if (watcherFd_ >= 0)
         ::close(watcherFd_);  // the watcher reads the end of the line, finds no layout file and goes
-    if (signalNotifier_) {
-        ::alarm(0);
-        for (std::size_t i = 0; i < kEndSignals.size(); ++i)
-            sigaction(kEndSignals[i], &previous_[i], nullptr);
-        sigaction(SIGALRM, &previousAlarm_, nullptr);
-        pendingEnd = 0;
-        delete signalNotifier_;
-        ::close(signalReadFd);
-        ::close(signalWriteFd);
-        signalReadFd = signalWriteFd = -1;
-    }
 }
 
 QSize DisplayGuard::screenSize()
@@ -119,7 +63,8 @@ void DisplayGuard::enter(QSize size)
     // The layout saved at the first switch comes back at every leave, also after the user changed
     // the desktop meanwhile; unless the switch would now change another monitor.
     if (!saved_ || saved_->crtc != lit->crtc)
-        saved_ = SavedLayout{screen_->displayName(), static_cast<long>(::getpid()), lit->crtc, now};
+        saved_ = SavedLayout{screen_->displayName(), screen_->serverIdentity(), static_cast<long>(::getpid()),
+                             lit->crtc, now};
 
     const LayoutFileLock lock(file_);
     // Written before the switch, so that a crash in the middle of it still gets the desktop back.
@@ -141,34 +86,20 @@ void DisplayGuard::leave()
         return;
     const LayoutFileLock lock(file_);
     gaveBackWhole_ = giveBack(*screen_, *saved_);
-    file_.remove();
+    // What did not come back is kept for the watcher, which tries again when the program ends,
+    // and for the next start.
+    if (gaveBackWhole_)
+        file_.remove();
+    else
+        std::fprintf(stderr,
+                     "tessala: the display %s did not take its saved layout back (%s); it stays in %s for "
+                     "the display watcher and the next start\n",
+                     saved_->display.c_str(), describeMonitor(*saved_).c_str(), file_.path().c_str());
     switched_ = false;
 }
 
-bool DisplayGuard::tryOut(QSize size, std::chrono::milliseconds settle)
+bool DisplayGuard::spawnWatcher()
 {
-    enter(size);
-    const ScreenSize target{size.width(), size.height()};
-    bool took = switched_ && screen_->size() == target;
-    if (took && settle.count() > 0) {
-        // A desktop's own settings daemon may put its mode back as soon as it sees ours.
-        std::this_thread::sleep_for(settle);
-        took = screen_->size() == target;
-    }
-    gaveBackWhole_ = true;
-    leave();
-    saved_.reset();
-    return took && gaveBackWhole_;
-}
-
-bool DisplayGuard::startWatcher(const QByteArray& xDisplay, std::chrono::milliseconds wait)
-{
-    if (watcherFd_ >= 0)
-        return true;
-    if (watcherProgram_.isEmpty() || watcherLost_)
-        return false;
-    watcherDisplay_ = xDisplay;
-    watcherWait_ = wait;
     // Close-on-exec on our end, so that no other program we start (the browser) holds the line
     // open after we die; the watcher's end becomes its standard input.
     int fds[2];
@@ -187,16 +118,12 @@ bool DisplayGuard::startWatcher(const QByteArray& xDisplay, std::chrono::millise
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
     // A session of its own: the terminal's Ctrl-C and hang-up, meant for us, do not reach it.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    ProgramLife::giveSignalsBack(attr);
 
     QByteArray program = QFile::encodeName(watcherProgram_);
-    QByteArray display = xDisplay;
+    QByteArray display = watcherDisplay_;
     std::string layoutFile = file_.path();
     char* argv[] = {program.data(), display.data(), layoutFile.data(), nullptr};
     pid_t pid = 0;
@@ -211,10 +138,38 @@ bool DisplayGuard::startWatcher(const QByteArray& xDisplay, std::chrono::millise
     }
     watcherFd_ = fds[0];
     watcherPid_ = pid;
+    watcherReady_ = false;
+    heard_.clear();
+    return true;
+}
 
-    // The watcher's first word says it reached the display.
+DisplayGuard::Heard DisplayGuard::hear(std::string_view bytes)
+{
+    if (watcherReady_)
+        return Heard::Nothing;  // nothing it says after "ready" means anything
+    heard_.append(bytes);
+    const std::size_t end = heard_.find('\n');
+    if (end == std::string::npos)
+        return heard_.size() > 64 ? Heard::Nonsense : Heard::Nothing;
+    if (std::string_view(heard_).substr(0, end) != kGuardReady)
+        return Heard::Nonsense;
+    watcherReady_ = true;
+    return Heard::Ready;
+}
+
+bool DisplayGuard::startWatcher(const QByteArray& xDisplay, std::chrono::milliseconds wait)
+{
+    if (watcherFd_ >= 0)
+        return true;
+    if (watcherProgram_.isEmpty() || watcherLost_)
+        return false;
+    watcherDisplay_ = xDisplay;
+    watcherWait_ = wait;
+    if (!spawnWatcher())
+        return false;
+
+    // Here, at the start, nothing else waits for the thread: its first word is awaited in place.
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    std::string heard;
     for (;;) {
         using std::chrono::milliseconds;
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -228,18 +183,15 @@ bool DisplayGuard::startWatcher(const QByteArray& xDisplay, std::chrono::millise
             continue;
         if (n <= 0)
             break;
-        heard.append(buffer, static_cast<std::size_t>(n));
-        if (const std::size_t end = heard.find('\n'); end != std::string::npos) {
-            if (std::string_view(heard).substr(0, end) == kGuardReady) {
-                listenToWatcher();
-                return true;
-            }
-            break;
+        const Heard heard = hear({buffer, static_cast<std::size_t>(n)});
+        if (heard == Heard::Ready) {
+            listenToWatcher();
+            return true;
         }
-        if (heard.size() > 64)
+        if (heard == Heard::Nonsense)
             break;
     }
-    std::fprintf(stderr, "tessala: %s did not get ready to watch the display\n", program.constData());
+    std::fprintf(stderr, "tessala: %s did not get ready to watch the display\n", qPrintable(watcherProgram_));
     stopWatcher();
     return false;
 }
@@ -251,87 +203,72 @@ void DisplayGuard::listenToWatcher()
     if (watcherFd_ < 0 || watcherNotifier_ || !QCoreApplication::instance() || !QAbstractEventDispatcher::instance())
         return;
     // Its line closes when it dies: the loop hears that.
-    watcherNotifier_ = new QSocketNotifier(watcherFd_, QSocketNotifier::Read);
+    watcherNotifier_ = new QSocketNotifier(watcherFd_, QSocketNotifier::Read, this);
     connect(watcherNotifier_, &QSocketNotifier::activated, this, &DisplayGuard::onWatcherLine);
 }
 
 void DisplayGuard::stopWatcher()
 {
-    ::close(watcherFd_);
+    if (watcherNotifier_) {
+        watcherNotifier_->setEnabled(false);
+        watcherNotifier_->deleteLater();
+        watcherNotifier_ = nullptr;
+    }
+    if (readyTimer_)
+        readyTimer_->stop();
+    if (watcherFd_ >= 0)
+        ::close(watcherFd_);
     watcherFd_ = -1;
-    // It has heard of no switch, so it has nothing to put back.
-    ::kill(watcherPid_, SIGKILL);
-    ::waitpid(watcherPid_, nullptr, 0);
+    if (watcherPid_ > 0) {
+        // It has heard of no switch, or its program gave the layout back: nothing to put back.
+        ::kill(watcherPid_, SIGKILL);
+        ::waitpid(watcherPid_, nullptr, 0);
+    }
     watcherPid_ = 0;
+    watcherReady_ = false;
 }
 
 void DisplayGuard::onWatcherLine()
 {
-    char byte = 0;
-    const ssize_t n = ::recv(watcherFd_, &byte, 1, MSG_DONTWAIT);
-    if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR)))
-        return;  // nothing it says after "ready" means anything
-    // Its line closed: the watcher is gone (killed, or it crashed).
-    watcherNotifier_->setEnabled(false);
-    watcherNotifier_->deleteLater();
-    watcherNotifier_ = nullptr;
-    stopWatcher();
-    // A watcher that keeps dying is no watcher.
-    constexpr int kMostRestarts = 5;
-    std::fprintf(stderr, "tessala: the display watcher ended\n");
-    if (++watcherRestarts_ <= kMostRestarts && startWatcher(watcherDisplay_, watcherWait_))
+    char buffer[64];
+    const ssize_t n = ::recv(watcherFd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
+    if (n > 0 && hear({buffer, static_cast<std::size_t>(n)}) != Heard::Nonsense) {
+        if (watcherReady_ && readyTimer_)
+            readyTimer_->stop();
+        return;
+    }
+    // Its line closed (killed, or it crashed), or it said something else than it should.
+    std::fprintf(stderr, "tessala: the display watcher ended\n");
+    replaceWatcher();
+}
+
+void DisplayGuard::replaceWatcher()
+{
+    stopWatcher();
+    // A watcher that keeps dying is no watcher. Its "ready" is awaited through the event loop, so
+    // the board goes on meanwhile.
+    constexpr int kMostRestarts = 5;
+    if (++watcherRestarts_ <= kMostRestarts && spawnWatcher()) {
+        listenToWatcher();
+        if (!readyTimer_) {
+            readyTimer_ = new QTimer(this);
+            readyTimer_->setSingleShot(true);
+            connect(readyTimer_, &QTimer::timeout, this, [this] {
+                if (watcherReady_)
+                    return;
+                std::fprintf(stderr, "tessala: %s did not get ready to watch the display\n",
+                             qPrintable(watcherProgram_));
+                replaceWatcher();
+            });
+        }
+        readyTimer_->start(watcherWait_);
+        return;
+    }
     watcherLost_ = true;
     std::fprintf(stderr, "tessala: no display watcher stands by: the desktop gets its layout back\n");
     leave();
-}
-
-void DisplayGuard::catchEndSignals()
-{
-    if (signalNotifier_ || signalWriteFd >= 0)
-        return;
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) != 0)
-        return;
-    signalReadFd = fds[0];
-    signalWriteFd = fds[1];
-    signalNotifier_ = new QSocketNotifier(signalReadFd, QSocketNotifier::Read);
-    connect(signalNotifier_, &QSocketNotifier::activated, this, &DisplayGuard::onEndSignal);
-
-    pendingEnd = 0;
-    struct sigaction sa = {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-        sigaction(kEndSignals[i], nullptr, &previous_[i]);
-        if (previous_[i].sa_handler != SIG_IGN)
-            sigaction(kEndSignals[i], &sa, nullptr);
-    }
-    struct sigaction unhandled = {};
-    unhandled.sa_handler = onUnhandledEnd;
-    sigemptyset(&unhandled.sa_mask);
-    unhandled.sa_flags = SA_RESTART;
-    sigaction(SIGALRM, &unhandled, &previousAlarm_);
-}
-
-void DisplayGuard::onEndSignal()
-{
-    char byte = 0;
-    if (::read(signalReadFd, &byte, 1) != 1)
-        return;
-    // A second signal while the program winds down ends it at once.
-    for (const int sig : kEndSignals) {
-        struct sigaction current = {};
-        sigaction(sig, nullptr, &current);
-        if (current.sa_handler == onSignal)
-            signal(sig, SIG_DFL);
-    }
-    signalNotifier_->setEnabled(false);
-    leave();
-    // Taken up: the display is back, and the program ends at its own pace.
-    ::alarm(0);
-    ender_(128 + byte);
 }
 
 }  // namespace platform

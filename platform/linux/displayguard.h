@@ -12,12 +12,14 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace platform {
 
@@ -25,21 +27,17 @@ namespace platform {
 // then switches; leave() gives that layout back (restorePlan) and removes the file. So the file
 // exists while the display may show a switch of ours, and it is what is given back:
 // - by leave(), on minimising and on quitting, and when the guard is destroyed switched;
-// - on SIGINT, SIGTERM and SIGHUP, once catchEndSignals() ran, before the program ends; a second
-//   such signal before the event loop took up the first, or the first left there for 2 s (the
-//   loop is stuck), ends the program at once by that signal, and the watcher gives it back;
+// - when the guard is destroyed, which the program's end (ProgramLife: EXIT, an end signal)
+//   brings in main()'s order; an end that cannot wait for that leaves it to the watcher;
 // - by the watcher program, once startWatcher() started it, when the program dies (a crash,
-//   kill -9): it reads the file its program wrote. A watcher that dies is replaced at once; when
-//   no new one gets ready, the desktop gets its layout back and the display is not switched again;
+//   kill -9): it reads the file its program wrote. A watcher that dies is replaced at once (its
+//   "ready" awaited through the event loop, so the board goes on); when no new one gets ready,
+//   the desktop gets its layout back and the display is not switched again;
 // - by the next start (giveBackLeftLayout), when the program and its watcher died together.
 class DisplayGuard final : public QObject, public Display {
     Q_OBJECT
 public:
-    // How the program ends after an end signal: by default the event loop ends with 128 + signal.
-    using Ender = std::function<void(int exitCode)>;
-
-    DisplayGuard(std::unique_ptr<LayoutScreen> screen, QString watcherProgram, std::string layoutFile,
-                 Ender ender = {});
+    DisplayGuard(std::unique_ptr<LayoutScreen> screen, QString watcherProgram, std::string layoutFile);
     ~DisplayGuard() override;
 
     QSize screenSize() override;
@@ -53,11 +51,6 @@ public:
     // False once a watcher died and no new one got ready: the display is not switched any more.
     bool watched() const { return !watcherLost_; }
 
-    // Routes SIGINT, SIGTERM and SIGHUP into the event loop (one guard per program does this),
-    // with SIGALRM as the 2 s limit on the loop. A signal the program was started with ignored
-    // stays ignored.
-    void catchEndSignals();
-
     // Starts the watcher program on the X display `xDisplay` and waits up to `wait` for it to say
     // it is ready. False, and no watcher, when it cannot start or does not say so in time. With
     // an event loop, the guard hears when the watcher dies.
@@ -65,20 +58,21 @@ public:
     // Hears the watcher's end on the calling thread's event loop. startWatcher() does it where it
     // runs with one; a guard started on a worker thread calls it once moved to the program's.
     void listenToWatcher();
-    // Switches to `size` and back, with the watcher standing by: true when the display had that
-    // size after the switch and still `settle` later, and the desktop came back whole. The next
-    // switch saves the desktop's layout afresh.
-    bool tryOut(QSize size, std::chrono::milliseconds settle);
+
+    // Whether a watcher started and said it is ready (a replacement may still be on its way).
+    bool watcherReady() const { return watcherReady_; }
 
 private:
+    enum class Heard { Nothing, Ready, Nonsense };
+    bool spawnWatcher();
+    Heard hear(std::string_view bytes);
     void stopWatcher();
     void onWatcherLine();
-    void onEndSignal();
+    void replaceWatcher();
 
     std::unique_ptr<LayoutScreen> screen_;
     QString watcherProgram_;
     LayoutFile file_;
-    Ender ender_;
     std::optional<SavedLayout> saved_;
     bool switched_ = false;
     bool gaveBackWhole_ = true;
@@ -88,10 +82,10 @@ private:
     std::chrono::milliseconds watcherWait_{0};
     int watcherRestarts_ = 0;
     bool watcherLost_ = false;
+    bool watcherReady_ = false;
+    std::string heard_;
     QSocketNotifier* watcherNotifier_ = nullptr;
-    QSocketNotifier* signalNotifier_ = nullptr;
-    struct sigaction previous_[3] = {};
-    struct sigaction previousAlarm_ = {};
+    QTimer* readyTimer_ = nullptr;
 };
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // It connects to the X display DISPLAY, says "ready" on its standard input (a socket to Tessala),
 // and listens. When Tessala's end of the line closes (it quit, crashed or was killed) and the
 // layout file holds a layout Tessala saved, the display was left switched: the watcher gives that
-// layout back, the way Tessala itself would, and removes the file.
+// layout back, the way Tessala itself would, and removes the file (kept for the next start when
+// the display did not take it back).
 #include "platform/linux/savedlayout.h"
 #include "platform/linux/xrandrdisplay.h"
 
@@ -48,7 +49,9 @@ int main(int argc, char** argv)
     // A file of another run (a later start's) is not ours to give back.
     if (left.state != platform::LayoutFile::State::Present || left.saved->owner != program)
         return 0;
+    // What did not come back stays in the file for the next start.
     const bool back = platform::giveBack(*screen, *left.saved);
-    file.remove();
+    if (back)
+        file.remove();
     return back ? 0 : 1;
 }

@@ -91,20 +91,15 @@ PlatformDisplay chooseDisplay(const DisplayChoice& choice)
     if (screen->transformedOrPanning())
         return scaled("the monitor is scaled, transformed or panning");
 
-    const bool offered = screen->litMonitorOffers({choice.boardSize.width(), choice.boardSize.height()});
     const QByteArray xDisplay = QByteArray::fromStdString(screen->displayName());
     auto guard = std::make_unique<DisplayGuard>(std::move(screen), choice.watcherProgram, layoutFile);
     // Without the watcher a crash would leave the display switched.
     if (!guard->startWatcher(xDisplay, choice.watcherWait))
         return scaled("the display watcher did not start");
-    // A monitor that lists the board's size among its own modes takes it: no trial then, which on
-    // a real monitor would blank it twice before the splash. A size we would have to make for the
-    // monitor (a virtual screen's, say) is tried once, and must stay put for a moment.
-    if (guard->screenSize() != choice.boardSize && !offered && !guard->tryOut(choice.boardSize, choice.settle))
-        return scaled("the display did not take or keep the board's size");
-    if (choice.catchEndSignals)
-        guard->catchEndSignals();
-    return {std::move(guard), Presentation::SwitchedMode, {}};
+    // The switch itself waits for the board: it is the one change of mode on the way in, and
+    // a switch the display refuses or does not keep sends the board to the scaled stage then.
+    DisplayGuard* asGuard = guard.get();
+    return {std::move(guard), Presentation::SwitchedMode, {}, asGuard};
 }
 
 DisplayChoice describeDesktop(QSize boardSize)
@@ -125,15 +120,6 @@ void noteScaled(const DisplayChoice& choice, const PlatformDisplay& chosen)
     if (chosen.presentation == Presentation::ScaledFullScreen && choice.platformName == QLatin1String("xcb"))
         std::fprintf(stderr, "tessala: the board is scaled to the screen, its mode stays: %s\n",
                      qPrintable(chosen.why));
-}
-
-PlatformDisplay openPlatformDisplay(QSize boardSize)
-{
-    DisplayChoice choice = describeDesktop(boardSize);
-    choice.catchEndSignals = true;
-    PlatformDisplay chosen = chooseDisplay(choice);
-    noteScaled(choice, chosen);
-    return chosen;
 }
 
 }  // namespace platform

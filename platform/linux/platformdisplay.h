@@ -13,11 +13,15 @@
 
 namespace platform {
 
+class DisplayGuard;
+
 struct PlatformDisplay {
     std::unique_ptr<Display> display;
     Presentation presentation;
-    // Why the display stays as it is; empty when its mode is switched.
+    // Why the display stays as it is; empty when its mode may be switched.
     QString why;
+    // The display as the guard it is, when it may be switched (owned by `display`).
+    DisplayGuard* guard = nullptr;
 };
 
 // What the choice looks at besides the X server itself.
@@ -31,8 +35,6 @@ struct DisplayChoice {
     std::string layoutFile;  // where the saved layout is kept while switched; empty: layoutFilePath()
     QSize boardSize{800, 600};
     std::chrono::milliseconds watcherWait{3000};  // for the watcher to say it is ready
-    std::chrono::milliseconds settle{250};  // for a trial switch to stay put
-    bool catchEndSignals = false;
 };
 
 // The file that holds the desktop's saved layout while the display is switched: in the user's
@@ -45,15 +47,14 @@ std::string layoutFilePath();
 // error. Cheap when there is none; chooseDisplay() does it too.
 void giveBackLeftDisplay(QSize boardSize, const std::string& layoutFile = {});
 
-// The display's mode is switched to the board's size (SwitchedMode) only where that is safe and
-// works (after giving back a layout an earlier run left switched): on X11 with RandR 1.2 (not a
-// Wayland desktop's X server), one lit monitor, neither scaled nor panning, a device pixel ratio
-// of 1, a watcher that started and is ready, and either a monitor that lists the board's size
-// among its own modes or a trial switch to that size that the display took and kept. The trial
-// is undone before the choice returns. Everywhere else the board is scaled (ScaledFullScreen) and
-// the display is never touched.
+// The display's mode may be switched to the board's size (SwitchedMode) only where that is safe
+// (after giving back a layout an earlier run left switched): on X11 with RandR 1.2 (not a Wayland
+// desktop's X server), one lit monitor, neither scaled nor panning, a device pixel ratio of 1, and
+// a watcher that started and is ready. The choice changes no mode: the switch comes with the
+// board, and one the display refuses or does not keep sends the board to the scaled stage then.
+// Everywhere else the board is scaled (ScaledFullScreen) and the display is never touched.
 // It touches no Qt window: it may run on a thread of its own. The guard it returns then belongs to
-// that thread until moved, and catches no end signal unless choice.catchEndSignals is set.
+// that thread until moved.
 PlatformDisplay chooseDisplay(const DisplayChoice& choice);
 
 // The part of the choice that needs no look at the X server: why the board is certainly scaled,
@@ -64,8 +65,5 @@ QString scaledAtOnce(const DisplayChoice& choice);
 DisplayChoice describeDesktop(QSize boardSize);
 // Says on standard error why the board is scaled on an X11 desktop.
 void noteScaled(const DisplayChoice& choice, const PlatformDisplay& chosen);
-
-// The choice for the desktop the program runs on, as Qt sees it.
-PlatformDisplay openPlatformDisplay(QSize boardSize);
 
 }  // namespace platform

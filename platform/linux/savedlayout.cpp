@@ -15,19 +15,15 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kHeading = "tessala display layout 1";
+constexpr std::string_view kHeading = "tessala display layout 2";
+// Written by earlier versions, without the server's identity: still given back.
+constexpr std::string_view kFirstHeading = "tessala display layout 1";
 // Far more than any layout's text; a bigger file is not ours.
 constexpr off_t kLargestFile = 64 * 1024;
 
 bool overlap(const CrtcSetting& a, const CrtcSetting& b)
 {
     return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
-}
-
-int millimetresAt(int px, int mmBefore, int pxBefore)
-{
-    return mmBefore > 0 && pxBefore > 0 ? static_cast<int>(static_cast<long long>(mmBefore) * px / pxBefore)
-                                        : px * 254 / 960;
 }
 
 bool writeAll(int fd, std::string_view text)
@@ -56,6 +52,7 @@ std::string SavedLayout::toText() const
     std::ostringstream out;
     out << kHeading << '\n'
         << "display " << display << '\n'
+        << "server " << (server.empty() ? std::string("-") : server) << '\n'
         << "owner " << owner << '\n'
         << "crtc " << crtc << '\n'
         << "layout " << layout.toText() << '\n';
@@ -72,15 +69,20 @@ std::optional<SavedLayout> SavedLayout::fromText(std::string_view text)
             return std::nullopt;
         return line.substr(key.size() + 1);
     };
-    if (!std::getline(in, line) || line != kHeading)
+    if (!std::getline(in, line) || (line != kHeading && line != kFirstHeading))
         return std::nullopt;
+    const bool withServer = line == kHeading;
     SavedLayout s;
     const std::optional<std::string> display = next("display");
+    const std::optional<std::string> server = withServer ? next("server") : std::optional<std::string>("-");
     const std::optional<std::string> owner = next("owner");
     const std::optional<std::string> crtc = next("crtc");
     const std::optional<std::string> layout = next("layout");
-    if (!display || !owner || !crtc || !layout || in.peek() != std::char_traits<char>::eof())
+    if (!display || !server || !owner || !crtc || !layout || in.peek() != std::char_traits<char>::eof())
         return std::nullopt;
+    if (server->empty() || server->find_first_of(" \t") != std::string::npos)
+        return std::nullopt;
+    s.server = *server == "-" ? std::string() : *server;
     if (display->empty() || display->find_first_of(" \t") != std::string::npos)
         return std::nullopt;
     s.display = *display;
@@ -152,6 +154,15 @@ DisplayLayout restorePlan(const SavedLayout& saved, const DisplayLayout& now)
         : millimetresAt(plan.size.height, was.mmHeight, was.size.height);
     plan.primary = now.primary;
     return plan;
+}
+
+std::string describeMonitor(const SavedLayout& saved)
+{
+    for (const CrtcSetting& c : saved.layout.crtcs)
+        if (c.crtc == saved.crtc)
+            return std::to_string(c.width) + "x" + std::to_string(c.height) + "+" + std::to_string(c.x) + "+"
+                + std::to_string(c.y);
+    return "?";
 }
 
 bool giveBack(LayoutScreen& screen, const SavedLayout& saved)
@@ -254,9 +265,14 @@ std::string giveBackLeftLayout(const LayoutFile& file, ScreenSize boardSize)
     }
     const SavedLayout& saved = *left.saved;
     const std::unique_ptr<RandrScreen> screen = RandrScreen::open(saved.display.c_str());
-    // A display that no longer shows the board's size on that monitor is not the dead run's any
-    // more (a new X server under the same name, or the user set it since): it is left as it is.
-    if (screen) {
+    if (screen && !saved.server.empty() && screen->serverIdentity() != saved.server) {
+        file.remove();
+        return "the display " + saved.display + " is not the X server an earlier run left switched; "
+            + "its layout is kept as it is and the saved one removed";
+    }
+    // Without the server's identity: a display that no longer shows the board's size on that
+    // monitor may be a new X server under the same name; it is left as it is.
+    if (screen && saved.server.empty()) {
         const DisplayLayout now = screen->layout();
         const auto crtc = std::find_if(now.crtcs.begin(), now.crtcs.end(),
                                        [&](const CrtcSetting& c) { return c.crtc == saved.crtc; });

@@ -16,6 +16,7 @@ inline constexpr std::string_view kGuardReady = "ready";
 
 struct SavedLayout {
     std::string display;  // the X display it belongs to, as a program connects to it
+    std::string server;  // that X server's identity (LayoutScreen::serverIdentity), may be empty
     long owner = 0;  // the process that switched the display
     unsigned long crtc = 0;  // the CRTC that the switch changes
     DisplayLayout layout;  // everything as it was before the switch
@@ -34,6 +35,9 @@ struct SavedLayout {
 // millimetres are the saved ones, or at the saved density when it grew. The primary output is
 // the one the screen has now.
 DisplayLayout restorePlan(const SavedLayout& saved, const DisplayLayout& now);
+
+// The monitor the switch changed as it was saved, for a message: "1024x768+0+0".
+std::string describeMonitor(const SavedLayout& saved);
 
 // Gives the saved layout back on `screen` (restorePlan) and removes the modes the program made.
 // True when the layout afterwards is the plan.
@@ -79,12 +83,13 @@ private:
 };
 
 // At the start, once the program holds its single-copy lock: a layout file left by a run that
-// died with the display switched is given back on the display it names, before anything else,
-// and removed. Only where that monitor still shows `boardSize`: otherwise the display is not as
-// the dead run left it (a new X server under the same name, or the user changed it), and only
-// the file and the program's modes go. A damaged file, or one for a display that no longer
-// answers, is removed. Returns what it did, for a line on standard error; empty when there was
-// no file.
+// died with the display switched is given back on the display it names, as the run's own end
+// would have (the monitor it switched gets its saved mode back, whatever it shows now), and
+// removed. Only on the X server it was saved from: a new server under the same display name is
+// left as it is, and only the file goes. (Where the file cannot tell the server, as for a
+// server on another machine, only while that monitor still shows `boardSize`.) A damaged file,
+// or one for a display that no longer answers, is removed. Returns what it did, for a line on
+// standard error; empty when there was no file.
 std::string giveBackLeftLayout(const LayoutFile& file, ScreenSize boardSize);
 
 }  // namespace platform

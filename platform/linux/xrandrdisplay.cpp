@@ -1,11 +1,16 @@
 // XRandR mode switching on one monitor through RandR 1.2, and the desktop's layout put back whole.
 #include "platform/linux/xrandrdisplay.h"
 
+#include "platform/linux/xerrors.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -94,27 +99,20 @@ namespace {
 constexpr const char* kOwnModePrefix = "tessala-";
 
 // Xlib's default error handler ends the program; a refused request must only undo the switch,
-// and a question about a CRTC or output that just went away must only go unanswered.
-int xErrors = 0;
-int countError(::Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
-
+// and a question about a CRTC or output that just went away must only go unanswered. Errors on
+// our own connection are counted for it alone (xerrors.h), so nothing process-wide is swapped
+// while other threads (the toolkit's) use Xlib.
 class ErrorTrap {
 public:
     explicit ErrorTrap(::Display* dpy) : dpy_(dpy)
     {
         XSync(dpy_, False);
-        outer_ = std::exchange(xErrors, 0);
-        previous_ = XSetErrorHandler(countError);
+        outer_ = xerrors::take(dpy_);
     }
     ~ErrorTrap()
     {
         XSync(dpy_, False);
-        XSetErrorHandler(previous_);
-        xErrors += outer_;  // a trap around this one hears of these errors too
+        xerrors::add(dpy_, outer_);  // a trap around this one hears of these errors too
     }
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
@@ -122,12 +120,11 @@ public:
     bool failed()
     {
         XSync(dpy_, False);
-        return xErrors > 0;
+        return xerrors::count(dpy_) > 0;
     }
 
 private:
     ::Display* dpy_;
-    XErrorHandler previous_;
     int outer_ = 0;
 };
 
@@ -179,12 +176,6 @@ CrtcSetting settingOf(const XRRScreenResources* res, RRCrtc id, const XRRCrtcInf
     return c;
 }
 
-// Millimetres for a screen of `px` pixels at the density the desktop had, or 96 dpi.
-int millimetresAt(int px, int mmBefore, int pxBefore)
-{
-    return mmBefore > 0 && pxBefore > 0 ? mmBefore * px / pxBefore : px * 254 / 960;
-}
-
 // The server held for the length of a change of several steps, so that no other client sees
 // or makes a change in between.
 class ServerGrab {
@@ -203,6 +194,12 @@ private:
 };
 
 }  // namespace
+
+int millimetresAt(int px, int mmBefore, int pxBefore)
+{
+    return mmBefore > 0 && pxBefore > 0 ? static_cast<int>(static_cast<long long>(mmBefore) * px / pxBefore)
+                                        : px * 254 / 960;
+}
 
 int CrtcSetting::right() const { return x + (sideways(rotation) ? height : width); }
 
@@ -271,9 +268,11 @@ std::unique_ptr<RandrScreen> RandrScreen::open(const char* displayName)
     }
     if (!dpy)
         return nullptr;
+    xerrors::countOn(dpy);
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XRRQueryExtension(dpy, &eventBase, &errorBase) || !XRRQueryVersion(dpy, &major, &minor) || major < 1
         || (major == 1 && minor < 2)) {
+        xerrors::forget(dpy);
         XCloseDisplay(dpy);
         return nullptr;
     }
@@ -285,9 +284,45 @@ RandrScreen::RandrScreen(_XDisplay* dpy, int version) : dpy_(dpy), root_(Default
     XRRSelectInput(dpy_, root_, RRScreenChangeNotifyMask);
 }
 
-RandrScreen::~RandrScreen() { XCloseDisplay(dpy_); }
+RandrScreen::~RandrScreen()
+{
+    XCloseDisplay(dpy_);
+    xerrors::forget(dpy_);
+}
 
 std::string RandrScreen::displayName() const { return DisplayString(dpy_); }
+
+std::string RandrScreen::serverIdentity() const
+{
+    // The connection's peer, when it is a local socket: the server's process.
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(ConnectionNumber(dpy_), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0)
+        return {};
+    // Its start, in clock ticks since boot: the 22nd field of its stat, after the name in brackets.
+    const std::string statPath = "/proc/" + std::to_string(peer.pid) + "/stat";
+    std::FILE* f = std::fopen(statPath.c_str(), "re");
+    if (!f)
+        return {};
+    char buffer[1024];
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    const std::string_view stat(buffer, n);
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string_view::npos)
+        return {};
+    std::size_t at = close + 2;  // the state, the 3rd field
+    for (int field = 3; field < 22 && at < stat.size(); ++field) {
+        at = stat.find(' ', at);
+        if (at == std::string_view::npos)
+            return {};
+        ++at;
+    }
+    const std::size_t end = stat.find(' ', at);
+    if (at >= stat.size() || end == std::string_view::npos)
+        return {};
+    return std::to_string(peer.pid) + "@" + std::string(stat.substr(at, end - at));
+}
 
 ScreenSize RandrScreen::size()
 {
@@ -353,27 +388,6 @@ bool RandrScreen::onXwayland()
         OutputInfo out(XRRGetOutputInfo(dpy_, res.get(), res->outputs[i]));
         if (out && std::strncmp(out->name, "XWAYLAND", 8) == 0)
             return true;
-    }
-    return false;
-}
-
-bool RandrScreen::litMonitorOffers(ScreenSize size)
-{
-    ErrorTrap trap(dpy_);
-    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
-    for (int i = 0; res && i < res->ncrtc; ++i) {
-        CrtcInfo crtc(XRRGetCrtcInfo(dpy_, res.get(), res->crtcs[i]));
-        if (!crtc || crtc->mode == None)
-            continue;
-        for (int o = 0; o < crtc->noutput; ++o) {
-            OutputInfo out(XRRGetOutputInfo(dpy_, res.get(), crtc->outputs[o]));
-            for (int m = 0; out && m < out->nmode; ++m) {
-                const XRRModeInfo* mode = findMode(res.get(), out->modes[m]);
-                const bool ours = mode && std::string_view(mode->name, mode->nameLength).starts_with("tessala-");
-                if (mode && !ours && int(mode->width) == size.width && int(mode->height) == size.height)
-                    return true;
-            }
-        }
     }
     return false;
 }

@@ -28,6 +28,10 @@ struct ModeTimings {
     bool vSyncPositive = true;
 };
 
+// Millimetres for a screen side of `px` pixels at the density of `mmBefore` over `pxBefore`, or at
+// 96 dpi when that is not known.
+int millimetresAt(int px, int mmBefore, int pxBefore);
+
 // VESA Coordinated Video Timings with standard blanking, what `cvt W H R` prints.
 ModeTimings cvtTimings(int width, int height, double refreshHz = 60.0);
 
@@ -75,6 +79,10 @@ public:
     virtual ~LayoutScreen() = default;
     // The name another program connects to this server by.
     virtual std::string displayName() const = 0;
+    // What tells this X server from a later one under the same name: for a server on this
+    // machine, its process and that process's start; empty when that cannot be known (a server
+    // on another machine, or in another process namespace).
+    virtual std::string serverIdentity() const { return {}; }
     virtual ScreenSize size() = 0;
     virtual DisplayLayout layout() = 0;
     // Shows `target` on the one lit monitor (see RandrScreen); false and nothing changed otherwise.
@@ -98,6 +106,7 @@ public:
     RandrScreen& operator=(const RandrScreen&) = delete;
 
     std::string displayName() const override;
+    std::string serverIdentity() const override;
     ScreenSize size() override;
     std::vector<ScreenSize> sizeList();  // the RandR 1.1 sizes (the server probes its outputs for them)
     DisplayLayout layout() override;
@@ -106,9 +115,6 @@ public:
     // Whether a CRTC that shows something is scaled or transformed, or pans: a switch would not
     // keep that, so the desktop could not be given back as it was.
     bool transformedOrPanning();
-    // Whether a lit monitor lists a mode of that size among its own (as a real monitor's EDID
-    // lists 800 x 600): a mode it was made for, not one we would have to make for it.
-    bool litMonitorOffers(ScreenSize size);
 
     // Shows `target` on the one lit monitor: a mode of that size from the output's own list, or
     // one we make (named "tessala-WxH"), at the screen's top left corner, with the monitor's

@@ -261,6 +261,22 @@ randr_changes() {
   sleep 0.2
   grep -c -E 'RRScreenChangeNotify|XRRCrtcChangeNotifyEvent' "$work/randr-events.log" || true
 }
+# randr_mode_changes WxH: how many times a monitor changed its mode since randr_watch_start, from
+# WxH at the start: each CRTC event whose size differs from the one before. What blanks a real
+# monitor; a change of the screen's own size alone does not.
+randr_mode_changes() {
+  xtry xdpyinfo >/dev/null
+  sleep 0.2
+  awk -v shown="$1" '
+    /CrtcChange/ { crtc = 1; next }
+    crtc && match($0, /width [0-9]+, height [0-9]+/) {
+      split(substr($0, RSTART, RLENGTH), w, /[ ,]+/)
+      size = w[2] "x" w[4]
+      if (size != shown && size != "0x0") { changes++; shown = size }
+      crtc = 0
+    }
+    END { print changes + 0 }' "$work/randr-events.log"
+}
 randr_watch_stop() {
   [[ -n ${xev_pid:-} ]] && kill "$xev_pid" 2>/dev/null && wait "$xev_pid" 2>/dev/null
   xev_pid=''

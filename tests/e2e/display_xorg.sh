@@ -32,8 +32,12 @@ check_layout() { check_layout_as "$1" "$desktop"; }  # check_layout WHAT: as bef
 
 check "desktop size before the start" 1024x768 "$(screen_size)"
 
+# One change of mode on the way in, with the board (the monitor's own 800 x 600, no trial).
+randr_watch_start
 start_program
 check "screen while the board is up" 800x600 "$(wait_size 800x600)"
+check "changes of mode from the start to the board" 1 "$(randr_mode_changes 1024x768)"
+randr_watch_stop
 click_at 768 36  # the minimise button
 check "screen after the minimise button" 1024x768 "$(wait_size 1024x768)"
 check "the board after the minimise button" IsUnMapped "$(map_state)"
@@ -44,10 +48,13 @@ xtry xdotool windowminimize "$board_window"
 check "screen after a minimise from the window manager" 1024x768 "$(wait_size 1024x768)"
 restore_board
 check "screen after restoring again" 800x600 "$(wait_size 800x600)"
+randr_watch_start
 click_at 748 522  # EXIT
 check "screen after EXIT" 1024x768 "$(wait_size 1024x768)"
 sleep 0.5
 check "screen stays after EXIT" 1024x768 "$(screen_size)"
+check "changes of mode from EXIT on" 1 "$(randr_mode_changes 800x600)"
+randr_watch_stop
 check_layout "after EXIT"
 stop_program TERM
 check "screen after the end" 1024x768 "$(screen_size)"

@@ -7,9 +7,10 @@
 # - the watcher killed, then the program: a new watcher stood by and gives the desktop back;
 # - a second monitor lit while the board is up, then EXIT, and again then kill -9: the first
 #   monitor gets its mode and place back, the second stays lit, moved right of it.
-# With TESSALA_E2E_SEED=N (or a seed drawn and printed), a run of random events follows: the kill
-# moments and what is killed are drawn from the seed, and every round ends with the layout as
-# before.
+# Then runs of random events: the kill moments and what is killed are drawn from a seed, and every
+# round ends with the layout as before. The seeds that once failed run first, as fixed cases; then
+# TESSALA_E2E_SEED=N (or a seed drawn and printed) for TESSALA_E2E_ROUNDS rounds. Every round
+# begins from the desktop as it was, so that one round's failure is its own.
 #   display_xorg_crash.sh PATH_OF_TESSALA   (runs Xorg, so root)
 set -uo pipefail
 source "$(dirname "$0")/display_common.sh"
@@ -121,52 +122,75 @@ done
 # kill -9 of the program, of the watcher then the program, or of both at once; then a new start,
 # which gives back what was left, and its end. Afterwards the first monitor is as before and a
 # second one lit stays lit; once that is off again, the whole layout is as before.
-seed=${TESSALA_E2E_SEED:-$RANDOM}
-rounds=${TESSALA_E2E_ROUNDS:-6}
-echo "random rounds: TESSALA_E2E_SEED=$seed TESSALA_E2E_ROUNDS=$rounds"
-RANDOM=$seed
 pause() { sleep "$(printf '0.%03d' $((RANDOM % 1000)))"; }
-for ((round = 1; round <= rounds; round++)); do
-  start_program
-  check "round $round: switched" 800x600 "$(wait_size 800x600)"
-  lit=0 switched=1 events=()
-  for ((e = 0; e < 1 + RANDOM % 3; e++)); do
+# random_rounds SEED ROUNDS
+random_rounds() {
+  local seed=$1 rounds=$2 round e how lit switched events
+  echo "random rounds: TESSALA_E2E_SEED=$seed TESSALA_E2E_ROUNDS=$rounds"
+  RANDOM=$seed
+  for ((round = 1; round <= rounds; round++)); do
+    desktop_as_before
+    start_program
+    check "round $round: switched" 800x600 "$(wait_size 800x600)"
+    lit=0 switched=1 events=()
+    for ((e = 0; e < 1 + RANDOM % 3; e++)); do
+      pause
+      case $((RANDOM % 3)) in
+        0) events+=(minimise-restore)
+           xtry xdotool windowminimize "$board_window"; pause
+           xtry xdotool windowactivate "$board_window" || xtry xdotool windowmap "$board_window"
+           ((lit)) && switched=0 ;;  # two monitors lit: the board comes back scaled
+        1) ((lit)) && continue
+           events+=(second-monitor-lit); lit=1
+           xtry xrandr --output DUMMY1 --mode 1920x1080 --right-of DUMMY0 ;;
+        2) ((switched)) || continue  # while not switched a mode change is the user's own, and stays
+           events+=(mode-change)
+           xtry xrandr --output DUMMY0 --mode 1920x1080 ;;
+      esac
+    done
     pause
-    case $((RANDOM % 3)) in
-      0) events+=(minimise-restore)
-         xtry xdotool windowminimize "$board_window"; pause
-         xtry xdotool windowactivate "$board_window" || xtry xdotool windowmap "$board_window"
-         ((lit)) && switched=0 ;;  # two monitors lit: the board comes back scaled
-      1) ((lit)) && continue
-         events+=(second-monitor-lit); lit=1
-         xtry xrandr --output DUMMY1 --mode 1920x1080 --right-of DUMMY0 ;;
-      2) ((switched)) || continue  # while not switched a mode change is the user's own, and stays
-         events+=(mode-change)
-         xtry xrandr --output DUMMY0 --mode 1920x1080 ;;
+    how=$((RANDOM % 5))
+    case $how in
+      0) events+=(both-killed); kill_both ;;
+      1) events+=(watcher-then-program-killed); kill -9 "$(watcher_pid)" 2>/dev/null; pause; stop_program KILL ;;
+      2) events+=(program-killed); stop_program KILL ;;
+      3) events+=(SIGTERM); stop_program TERM ;;
+      4) events+=(EXIT); xtry xdotool windowactivate "$board_window"; click_at 748 522; sleep 0.5; stop_program TERM ;;
     esac
+    echo "round $round: ${events[*]}"
+    start_program
+    sleep 0.5
+    stop_program TERM
+    check "round $round: no watcher left" 0 "$(wait_no_watcher)"
+    # Whatever happened meanwhile, the monitor the game switched gets the mode it had before.
+    check "round $round: the first monitor as before" "DUMMY0 1024x768+0+0" "$(hotplug_layout | grep DUMMY0)"
+    if ((lit)); then
+      check "round $round: the second monitor stays lit" yes \
+        "$(hotplug_layout | grep -q -E 'DUMMY1 [0-9]+x[0-9]+\+' && echo yes || echo no)"
+      xtry xrandr --output DUMMY1 --off
+      xtry xrandr --fb 1024x768 --fbmm 400x300
+    fi
+    after_end "round $round (TESSALA_E2E_SEED=$seed)"
   done
-  pause
-  how=$((RANDOM % 5))
-  case $how in
-    0) events+=(both-killed); kill_both ;;
-    1) events+=(watcher-then-program-killed); kill -9 "$(watcher_pid)" 2>/dev/null; pause; stop_program KILL ;;
-    2) events+=(program-killed); stop_program KILL ;;
-    3) events+=(SIGTERM); stop_program TERM ;;
-    4) events+=(EXIT); xtry xdotool windowactivate "$board_window"; click_at 748 522; sleep 0.5; stop_program TERM ;;
-  esac
-  echo "round $round: ${events[*]}"
-  start_program
-  sleep 0.5
-  stop_program TERM
-  check "round $round: no watcher left" 0 "$(wait_no_watcher)"
-  check "round $round: the first monitor as before" "DUMMY0 1024x768+0+0" "$(hotplug_layout | grep DUMMY0)"
-  if ((lit)); then
-    check "round $round: the second monitor stays lit" yes \
-      "$(hotplug_layout | grep -q -E 'DUMMY1 [0-9]+x[0-9]+\+' && echo yes || echo no)"
-    xtry xrandr --output DUMMY1 --off
-    xtry xrandr --fb 1024x768 --fbmm 400x300
-  fi
-  after_end "round $round (TESSALA_E2E_SEED=$seed)"
-done
+}
+
+# The desktop as the script set it up, whatever a failed round left: no program, no watcher, no
+# layout file, the second monitor off, the first at 1024 x 768.
+desktop_as_before() {
+  local p
+  [[ -n $program_pid ]] && kill -9 "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+  program_pid=''
+  for p in $(pgrep -f "^$work/run/tessala-display-guard"); do kill -9 "$p" 2>/dev/null; done
+  wait_no_watcher >/dev/null
+  rm -f "$layout_file"
+  xtry xrandr --output DUMMY1 --off
+  xtry xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 --fb 1024x768
+  xtry xrandr --fbmm 400x300
+}
+
+# Seeds that once failed: a mode change of the switched monitor, then both processes killed.
+random_rounds 16331 4
+random_rounds 41 1
+random_rounds "${TESSALA_E2E_SEED:-$RANDOM}" "${TESSALA_E2E_ROUNDS:-4}"
 
 finish

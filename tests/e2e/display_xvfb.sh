@@ -6,7 +6,7 @@
 #   display_xvfb.sh PATH_OF_TESSALA   (tessala-display-guard lies beside it)
 set -uo pipefail
 source "$(dirname "$0")/display_common.sh"
-need_tools Xvfb xrandr xdotool xdpyinfo
+need_tools Xvfb xrandr xdotool xdpyinfo xev stdbuf
 
 prepare_run_folder "${1:?usage: display_xvfb.sh PATH_OF_TESSALA}"
 
@@ -16,12 +16,19 @@ start_server 1024x768
 check "desktop size before the start" 1024x768 "$(screen_size)"
 dimensions=$(xtry xdpyinfo | sed -n 's/^ *dimensions: *//p')
 
+# One change of mode on the way in, with the board, and one on the way out, at EXIT.
+randr_watch_start
 start_program
 check "screen while the board is up" 800x600 "$(wait_size 800x600)"
+check "changes of mode from the start to the board" 1 "$(randr_mode_changes 1024x768)"
 xtry xrandr --current | grep -q '^ *tessala-800x600 .*\*' && r=current || r=absent
 check "the 800 x 600 mode is the one we made" current "$r"
+: >"$work/randr-events.log"
 click_at 748 522  # EXIT
 check "screen after EXIT" 1024x768 "$(wait_size 1024x768)"
+sleep 0.5
+check "changes of mode from EXIT on" 1 "$(randr_mode_changes 800x600)"
+randr_watch_stop
 xtry xrandr --current | grep -q 'tessala-' && r=left || r=removed
 check "the mode we made, after EXIT" removed "$r"
 stop_program TERM
@@ -54,7 +61,7 @@ check "the next start: screen while the board is up" 800x600 "$(wait_size 800x60
 stop_program TERM
 
 # SIGTERM while the program is stuck (here its X server stops answering, so the restore it starts
-# never returns): the program gives its loop 2 s, then ends by the signal; its watcher brings the
+# never returns): the program gives its end 3 s, then ends by the signal; its watcher brings the
 # desktop back once the server answers again.
 start_program
 check "screen while the board is up" 800x600 "$(wait_size 800x600)"
@@ -64,8 +71,8 @@ stop_program TERM
 took=$((($(date +%s%N) - sent) / 1000000))
 kill -CONT "$server_pid"
 check "exit status after SIGTERM while stuck" 143 "$exit_status"
-((took >= 2000)) && r=yes || r="no, after $took ms"
-check "the stuck program waited 2 s for its loop" yes "$r"
+((took >= 3000)) && r=yes || r="no, after $took ms"
+check "the stuck program waited 3 s for its end" yes "$r"
 check "screen after SIGTERM while stuck" 1024x768 "$(wait_size 1024x768)"
 check "watcher gone after SIGTERM while stuck" 0 "$(wait_no_watcher 5)"
 
