@@ -20,40 +20,9 @@
 using core::Ball;
 using testing_support::ApplicationTest;
 using testing_support::BoardTest;
+using testing_support::StderrCapture;
 
 namespace {
-
-// Whatever the code under test writes on stderr meanwhile.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        file_.open();
-        std::fflush(stderr);
-        saved_ = dup(2);
-        dup2(file_.handle(), 2);
-    }
-    ~StderrCapture() { release(); }
-    QString text()
-    {
-        release();
-        file_.seek(0);
-        return QString::fromLocal8Bit(file_.readAll());
-    }
-
-private:
-    void release()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 QString settingsFile(const testing_support::Platform& p)
 {
