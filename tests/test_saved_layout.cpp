@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -276,8 +274,8 @@ TEST(PrivateFolder, IsTheRuntimeFolderOrOneMadeInTheTemporaryFolderAndNeverAnoth
     EXPECT_EQ(platform::privateFolder("", root + "/missing"), "");
 }
 
-// The lock is a file of the user's alone: anything else in its place is never opened for the
-// lock, never waited on, and left as it is; a held lock is waited on for a bounded time only.
+// The lock is a file of the user's alone: anything else in its place is no lock and is left as it
+// is; a held lock is waited on for a bounded time only.
 TEST_F(LayoutFileTest, TheLockIsAPrivateFileOfTheUsersAndIsWaitedOnForABoundedTime)
 {
     ASSERT_TRUE(dir_.isValid());
@@ -313,14 +311,10 @@ TEST_F(LayoutFileTest, TheLockIsAPrivateFileOfTheUsersAndIsWaitedOnForABoundedTi
     for (const auto& p : planted) {
         SCOPED_TRACE(p.what);
         ASSERT_TRUE(p.plant());
-        // Its planter holds it: were it taken for a lock, the default wait would run out first.
-        const int theirs = ::open(lock.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(theirs, 0);
-        ::flock(theirs, LOCK_EX | LOCK_NB);
+        // Free for the taking: only its check keeps it from being taken for the lock.
         EXPECT_FALSE(platform::LayoutFileLock(file).held());
         EXPECT_NE(platform::giveBackLeftLayout(file, {800, 600}).find("cannot be taken"), std::string::npos)
             << "said nothing, or worked without its lock";
-        ::close(theirs);
         struct stat st { };
         EXPECT_EQ(::lstat(lock.c_str(), &st), 0) << "what was planted was removed";
         EXPECT_EQ(file.read().state, platform::LayoutFile::State::Present);
