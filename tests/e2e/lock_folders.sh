@@ -37,6 +37,11 @@ answer_refusal() {
   wait_for_exit "$1" 15000
 }
 root_before=$(ls -A /)
+# The player's private folder in /tmp (for the display's layout and the stand-in lock, as no copy
+# here has a runtime folder): removed at the end when this run made it.
+stand_in=/tmp/tessala-$player
+[[ -e $stand_in ]] && stand_in_was_there=1 || stand_in_was_there=0
+trap '((stand_in_was_there)) || rm -rf "$stand_in"; cleanup' EXIT
 
 # Two copies of the player with nothing in common in their environment: other runtime, temporary
 # and data folders, other homes. The second is refused.
@@ -106,9 +111,6 @@ end "$first"
 
 # Another user holds the player's lock name: the player's copy starts, and a second copy of the
 # player is still refused, whatever its environment, by the lock that stands in.
-stand_in=/tmp/tessala-$player
-[[ -e $stand_in ]] && stand_in_was_there=1 || stand_in_was_there=0
-trap '((stand_in_was_there)) || rm -rf "$stand_in"; cleanup' EXIT
 python3 -c '
 import os, signal, socket, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
