@@ -71,17 +71,23 @@ void HighScores::enter(const QString& name, qint16 score)
 {
     load();
     warnIfUnread();
-    if (const std::optional<core::HighScoreTable> file = store_->load())
-        rows_ = *file;
-    const std::optional<int> position = core::insertPosition(rows_, score);
-    if (!position) {
-        show();
-        return;
-    }
-    rows_ = core::insertRow(rows_, *position, {name, score});
-    show();
     const QString path = store_->path();
-    const scores::ScoreStore::Saved saved = store_->save(rows_);
+    scores::ScoreStore::Saved saved;
+    {
+        // Read, ranked and saved under the score folder's lock: a copy of another user on the
+        // same file (a program folder they share) never saves over this row, nor this over theirs.
+        const scores::ScoreStore::FolderLock held = store_->lockFolder();
+        if (const std::optional<core::HighScoreTable> file = store_->load())
+            rows_ = *file;
+        const std::optional<int> position = core::insertPosition(rows_, score);
+        if (!position) {
+            show();
+            return;
+        }
+        rows_ = core::insertRow(rows_, *position, {name, score});
+        show();
+        saved = store_->save(rows_);
+    }
     if (!saved)
         messages_.warn(core::texts::kScoreNotSaved.arg(path), core::texts::kScoreNotSavedTitle);
     else if (!saved.movedTo.isEmpty())

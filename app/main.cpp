@@ -14,7 +14,6 @@
 #include "ui/layout.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -55,9 +54,8 @@ int main(int argc, char** argv)
     app::LateSound sound([&clock] { return platform::openSound(clock, noteToStderr); });
     platform::ClockRandom random;
     platform::QtMessages messages(clock);
-    // One copy per user, and one per score file: its folder is where this copy would keep it.
-    platform::FileInstanceLock lock(
-        QFileInfo(scores::ScoreStore(platform::programFolder(), platform::userDataHome()).path()).absolutePath());
+    // One copy per user; two users' copies on one score file take turns at each save.
+    platform::FileInstanceLock lock;
     const QSize boardSize{layout::kBoardWidth, layout::kBoardHeight};
     platform::ChosenDisplay display;
     // Declared before the run, so that it outlives it: its thread ends before the display goes.

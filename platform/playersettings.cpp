@@ -1,38 +1,116 @@
 // The player's settings file.
 #include "platform/playersettings.h"
 
-#include <QFileInfo>
-#include <QSettings>
+#include "core/regularfile.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 namespace platform {
 
 namespace {
-const QString kMutedKey = QStringLiteral("sound/muted");
+
+// The file holds one line of ours; anything near this size is not ours.
+constexpr qint64 kLargestFile = 64 * 1024;
+const QByteArray kSection = QByteArrayLiteral("sound");
+const QByteArray kMutedKey = QByteArrayLiteral("muted");
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+// The value of `muted` in the [sound] section, in the INI form Qt's settings also read and write;
+// the last one wins.
+QByteArray mutedValue(const QByteArray& text)
+{
+    QByteArray section, value;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[') && line.endsWith(']')) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (section == kSection && equals > 0 && line.left(equals).trimmed() == kMutedKey)
+            value = line.mid(equals + 1).trimmed();
+    }
+    return value;
 }
+
+// The folder and the missing ones above it, each made 0700, as the base directory rules ask of
+// the user's configuration folders.
+bool makeFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent == folder || !makeFolder(parent))
+        return false;
+    return ::mkdir(native(folder).constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(folder).isDir());
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+}  // namespace
 
 PlayerSettings::PlayerSettings(QString configHome) : file_(configHome + QStringLiteral("/tessala/settings.ini")) { }
 
 bool PlayerSettings::muted()
 {
-    // Something other than a file in its place (a folder, say) reads as nothing at all.
-    const QFileInfo info(file_);
-    QSettings settings(file_, QSettings::IniFormat);
-    if ((info.exists() && !info.isFile()) || settings.status() != QSettings::NoError) {
+    struct stat st { };
+    if (::lstat(native(file_).constData(), &st) != 0 && errno == ENOENT)
+        return false;  // no choice made yet
+    // Read as the score file is: only a regular file, never waited on (a FIFO), and small.
+    const std::optional<QByteArray> text = core::readRegularFile(file_, kLargestFile);
+    if (!text) {
         complain("could not be read; the game keeps its sound");
         return false;
     }
     // Only the word the program writes counts: anything else is no choice.
-    return settings.value(kMutedKey).toString() == QLatin1String("true");
+    return mutedValue(*text) == QByteArrayLiteral("true");
 }
 
 void PlayerSettings::setMuted(bool on)
 {
-    QSettings settings(file_, QSettings::IniFormat);
-    settings.setValue(kMutedKey, on);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
+    const QByteArray path = native(file_);
+    // What stands there and is no regular file (a folder, a FIFO, a device) is not replaced.
+    struct stat st { };
+    const bool present = ::stat(path.constData(), &st) == 0;
+    bool ok = (!present || S_ISREG(st.st_mode)) && makeFolder(QFileInfo(file_).absolutePath());
+    // A link of the player's to their settings elsewhere stays a link: its file is replaced.
+    const QString target = QFileInfo(file_).isSymLink() ? QFileInfo(file_).canonicalFilePath() : file_;
+    ok = ok && !target.isEmpty();
+    if (ok) {
+        // Written beside it, then renamed over it: the file is the old choice or the new one.
+        const QByteArray part = native(target) + ".new";
+        ::unlink(part.constData());
+        const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        ok = fd >= 0;
+        if (ok) {
+            ok = writeAll(fd, "[" + kSection + "]\n" + kMutedKey + "=" + (on ? "true" : "false") + "\n");
+            ok = ::close(fd) == 0 && ok;
+            ok = ok && ::rename(part.constData(), native(target).constData()) == 0;
+            if (!ok)
+                ::unlink(part.constData());
+        }
+    }
+    if (!ok)
         complain("could not be written; the choice of sound lasts until the game ends");
 }
 

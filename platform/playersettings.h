@@ -6,9 +6,12 @@
 namespace platform {
 
 // Kept in <configHome>/tessala/settings.ini, in Qt's INI form. Every reading and writing goes to
-// the file itself, so two copies of the program never keep a stale choice. A file that cannot be
-// read counts as no choice made, and one that cannot be written loses the choice at the end of
-// the run; either is said in one line on stderr, once, and the game goes on.
+// the file itself, so two copies of the program never keep a stale choice. It is read only as a
+// regular file of at most 64 KiB, opened without waiting (a FIFO is passed over at once), and
+// written whole beside it and renamed over it, 0600, its folders made 0700. A file that cannot be
+// read counts as no choice made, and one that cannot be written (something else than a file
+// stands there) loses the choice at the end of the run; either is said in one line on stderr,
+// once, and the game goes on.
 class PlayerSettings {
 public:
     explicit PlayerSettings(QString configHome);

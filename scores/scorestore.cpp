@@ -1,6 +1,7 @@
 // Finds the score file's place once, and loads and saves it atomically.
 #include "scores/scorestore.h"
 
+#include "core/filelock.h"
 #include "core/regularfile.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 namespace scores {
 
@@ -78,6 +80,22 @@ QString keptName(const QString& file, int n)
 
 constexpr int kMaxKeptNames = 1000;
 
+// A regular score.dat that can be written where its folder cannot: it is rewritten in place.
+bool onlyFileWritable(const QString& path)
+{
+    if (ScoreStore::canCreateFilesIn(QFileInfo(path).absolutePath()))
+        return false;
+    struct stat st { };
+    if (::lstat(native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // Opening for reading and writing neither truncates nor touches the contents.
+    const int fd = ::open(native(path).constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 }  // namespace
 
 ScoreStore::ScoreStore(QString programFolder, QString dataHome, core::EndHold* endHold)
@@ -95,15 +113,38 @@ ScoreStore::ScoreStore(QString programFolder, QString dataHome, core::EndHold* e
     m_inPlace = !folderWritable && fileWritable;
     m_inDataHome = !m_dataHomePath.isEmpty() && m_path == m_dataHomePath;
     m_endHold = endHold;
-    // A table that an earlier save had to put in the data home, beside a damaged file it left
-    // untouched, is the table as long as that file does not load.
+    // A table that an earlier save had to put in the data home, beside a damaged file (or
+    // something else than a file) it left untouched, is the table as long as that does not load.
     const Resolved here = resolve(m_path);
-    if (!m_inDataHome && !m_dataHomePath.isEmpty() && here.kind == Resolved::File && !loads(here.file)
-        && QFileInfo::exists(m_dataHomePath)) {
-        m_path = m_dataHomePath;
-        m_inPlace = false;
+    if (!m_inDataHome && !m_dataHomePath.isEmpty()
+        && (here.kind == Resolved::Refused || (here.kind == Resolved::File && !loads(here.file)))
+        && QFileInfo::exists(m_dataHomePath))
         m_inDataHome = true;
+    if (m_inDataHome) {
+        m_path = m_dataHomePath;
+        m_inPlace = onlyFileWritable(m_path);
     }
+}
+
+ScoreStore::FolderLock::~FolderLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+ScoreStore::FolderLock ScoreStore::lockFolder() const
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    if (core::lockWithin(fd, m_lockWait))
+        return FolderLock(fd);
+    ::close(fd);
+    std::fprintf(stderr,
+                 "tessala: the score folder %s stayed locked by another program; the score is saved all the same\n",
+                 qPrintable(folder));
+    return {};
 }
 
 bool ScoreStore::isFirstRunForUser() const
@@ -143,11 +184,13 @@ ScoreStore::Saved ScoreStore::save(const core::HighScoreTable& table)
     const core::EndHeld held(m_endHold);
     const QByteArray bytes = writeScoreFile(table);
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!m_inPlace && !(allow(Step::MakeFolder) && QDir().mkpath(folder)))
+    if (!m_inPlace && !makeFolder(folder))
         return {};
     const Resolved at = resolve(m_path);
+    // Something else than a file, or a link that is not to be followed: like a damaged file that
+    // cannot be kept aside, it stays as it is.
     if (at.kind == Resolved::Refused)
-        return {};
+        return saveInDataHome(bytes);
 
     Saved result;
     Kept kept = Kept::No;
@@ -172,18 +215,33 @@ ScoreStore::Saved ScoreStore::saveInDataHome(const QByteArray& bytes)
 {
     if (m_dataHomePath.isEmpty() || m_path == m_dataHomePath)
         return {};
-    if (!(allow(Step::MakeFolder) && QDir().mkpath(QFileInfo(m_dataHomePath).absolutePath())))
+    if (!makeFolder(QFileInfo(m_dataHomePath).absolutePath()))
         return {};
     const Resolved at = resolve(m_dataHomePath);
     // Whatever stands there already and does not load is no table to replace unseen.
     if (at.kind == Resolved::Refused || (at.kind == Resolved::File && !loads(at.file)))
         return {};
-    if (!replaceFile(at.file, bytes))
+    const bool inPlace = at.kind == Resolved::File && onlyFileWritable(at.file);
+    if (!(inPlace ? rewriteInPlace(at.file, bytes) : replaceFile(at.file, bytes)))
         return {};
     m_path = m_dataHomePath;
-    m_inPlace = false;
+    m_inPlace = inPlace;
     m_inDataHome = true;
     return {true, QString(), m_path};
+}
+
+// The folder and the missing ones above it, each made 0700, as the base directory rules ask of
+// the user's data folders: the player's scores are theirs to show.
+bool ScoreStore::makeFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!allow(Step::MakeFolder))
+        return false;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent == folder || !makeFolder(parent))
+        return false;
+    return ::mkdir(native(folder).constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(folder).isDir());
 }
 
 ScoreStore::Kept ScoreStore::keepAside(const QString& file, QString& keptAs)
@@ -315,9 +373,11 @@ bool ScoreStore::replaceFile(const QString& file, const QByteArray& bytes)
     struct stat old { };
     const bool replacing = ::lstat(native(file).constData(), &old) == 0 && S_ISREG(old.st_mode);
     // Until it has the old file's permissions, no one else may open it.
-    const int fd = allow(Step::Open)
-        ? ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666)
-        : -1;
+    // A new file in the data home is the player's alone; beside the program, as the umask says.
+    const bool shared = QFileInfo(file).absolutePath() != QFileInfo(m_dataHomePath).absolutePath();
+    const int fd = allow(Step::Open) ? ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                              replacing || !shared ? 0600 : 0666)
+                                     : -1;
     if (fd < 0)
         return false;
     bool ok = !replacing || (allow(Step::Chmod) && ::fchmod(fd, old.st_mode & 0777) == 0);

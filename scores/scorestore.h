@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace scores {
@@ -45,6 +46,13 @@ namespace scores {
 //   chooses it too, as long as the damaged file beside the program does not load.
 // - A save that fails after it kept a damaged file puts the names back as they were when it can;
 //   the damaged bytes stay on disk either way.
+// - A score.dat that is not a regular file (a FIFO, a folder, a device, a link save() refuses)
+//   counts as damaged and cannot be kept aside: it is left as it is and the table goes to
+//   dataHome/tessala/score.dat, as above.
+// - In the data home as beside the program, a score.dat that can be written in a folder that
+//   cannot is rewritten in place. Folders the store makes in the data home are 0700 and a new
+//   score.dat there 0600: they are the player's alone.
+// - lockFolder() is the score folder's lock, for two copies on one file (see FolderLock).
 class ScoreStore {
 public:
     // Far above the 10 lines of a real table, which take a few hundred bytes.
@@ -58,6 +66,31 @@ public:
 
     QString path() const;
     std::optional<core::HighScoreTable> load() const;
+
+    // The score folder's lock: an exclusive flock on the folder that holds path(), held while a
+    // table is read, ranked against and saved (HighScores::enter), so that two copies on one
+    // file (two users of a program folder they share) never save at once, nor save over a row
+    // the other just saved. Anyone who can open the folder can hold it: it is waited on for
+    // folderLockWait() at most, and then the save goes on without it. A save holds it for
+    // milliseconds, so a holder past that is no save in progress but a program that keeps it,
+    // which may delay this copy's save but neither stops it nor loses the score.
+    class FolderLock {
+    public:
+        FolderLock() = default;
+        explicit FolderLock(int fd) : fd_(fd) { }
+        FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+        FolderLock& operator=(FolderLock&&) = delete;
+        ~FolderLock();
+        bool held() const { return fd_ >= 0; }
+
+    private:
+        int fd_ = -1;
+    };
+    static constexpr std::chrono::milliseconds kFolderLockWait{2000};
+    // Not held when the folder does not exist yet, or cannot be opened, or stayed held by
+    // another program for the whole wait (said in one line on standard error).
+    FolderLock lockFolder() const;
+    void setFolderLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
     // What a save did. True when the table landed.
     struct Saved {
@@ -106,12 +139,14 @@ private:
     bool copyTo(int fd, const QByteArray& name, mode_t mode);
     void undoKeep(Kept kept, const QString& file, const QString& keptAs);
     Saved saveInDataHome(const QByteArray& bytes);
+    bool makeFolder(const QString& folder);
 
     QString m_path;
     QString m_dataHomePath;
     bool m_inPlace = false;
     bool m_inDataHome = false;
     core::EndHold* m_endHold = nullptr;
+    std::chrono::milliseconds m_lockWait = kFolderLockWait;
 };
 
 }  // namespace scores

@@ -518,7 +518,7 @@ TEST_F(Board, RankedAndEnteredInTheTableOnDiskAndTheSavedTableShown)
     EXPECT_EQ(controller().highScores().lowestScore(), 60) << "the next game ranks against the saved table";
 }
 
-TEST_F(Board, AnotherUsersLinkInPlaceOfTheFileIsNeitherReadNorWrittenThrough)
+TEST_F(Board, AnotherUsersLinkInPlaceOfTheFileIsNeitherReadNorWrittenThroughAndTheScoreGoesElsewhere)
 {
     QTemporaryDir elsewhere;
     const QString victim = elsewhere.filePath("passwd");
@@ -542,9 +542,12 @@ TEST_F(Board, AnotherUsersLinkInPlaceOfTheFileIsNeitherReadNorWrittenThrough)
     play(1, "rrrw");
     typeName(QStringLiteral("Lou"));
     key(Qt::Key_Return);
+    // Like a damaged file that cannot be kept aside: the link stays, the score goes to the data folder.
+    const QString moved = p.dataHome.path() + QStringLiteral("/tessala/score.dat");
     ASSERT_EQ(p.messages.shown.size(), 2u);
-    EXPECT_EQ(p.messages.shown[1].text, texts::kScoreNotSaved.arg(p.scoreFile()));
+    EXPECT_EQ(p.messages.shown[1].text, texts::kScoreMovedToDataFolder.arg(p.scoreFile(), moved));
     EXPECT_EQ(panel().nameAt(9), "Lou") << "the score stays on the table shown";
+    EXPECT_EQ(scores::ScoreStore(p.folder.path(), p.dataHome.path()).load(), controller().highScores().rows());
     QFile f(victim);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);

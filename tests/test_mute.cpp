@@ -12,48 +12,20 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <tuple>
+#include <utility>
 
 using core::Ball;
 using testing_support::ApplicationTest;
 using testing_support::BoardTest;
+using testing_support::StderrCapture;
 
 namespace {
-
-// Whatever the code under test writes on stderr meanwhile.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        file_.open();
-        std::fflush(stderr);
-        saved_ = dup(2);
-        dup2(file_.handle(), 2);
-    }
-    ~StderrCapture() { release(); }
-    QString text()
-    {
-        release();
-        file_.seek(0);
-        return QString::fromLocal8Bit(file_.readAll());
-    }
-
-private:
-    void release()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 QString settingsFile(const testing_support::Platform& p)
 {
@@ -222,6 +194,59 @@ TEST(PlayerSettings, KeepsTheChoiceInItsFolderAndReadsGarbageAsNoChoice)
     f.write("[sound]\nmuted=perhaps\n\x01\x02garbage\n");
     f.close();
     EXPECT_FALSE(platform::PlayerSettings(home.path() + "/deeper").muted());
+
+    // What the program makes is the player's alone.
+    for (const auto& [made, mode] : {std::pair{home.path() + "/deeper", 0700u},
+                                     {home.path() + "/deeper/tessala", 0700u},
+                                     {settings.file(), 0600u}}) {
+        settings.setMuted(false);
+        struct stat st { };
+        ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode) << qPrintable(made);
+    }
+}
+
+// Read as the score file is: only a regular file, opened without waiting, at most 64 KiB; else
+// passed over with one line, at once. What stands there and is no file is never replaced.
+TEST(PlayerSettings, OnlyASmallRegularFileIsReadAndNothingElseIsWaitedOnOrReplaced)
+{
+    QTemporaryDir home;
+    const struct {
+        const char* what;
+        std::function<bool(const QByteArray&)> make;
+        bool replaced;  // by a choice made later
+    } cases[] = {
+        {"a FIFO", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; }, false},
+        {"a folder", [](const QByteArray& path) { return QDir().mkpath(QFile::decodeName(path)); }, false},
+        {"a link to a device", [](const QByteArray& path) { return ::symlink("/dev/zero", path.constData()) == 0; },
+         false},
+        {"a 100 MB file",
+         [](const QByteArray& path) {
+             QFile big(QFile::decodeName(path));
+             return big.open(QIODevice::WriteOnly) && big.write("[sound]\nmuted=true\n") > 0
+                 && big.resize(100 * 1024 * 1024);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir config;
+        ASSERT_TRUE(QDir(config.path()).mkpath("tessala"));
+        platform::PlayerSettings settings(config.path());
+        const QByteArray path = QFile::encodeName(settings.file());
+        ASSERT_TRUE(c.make(path));
+        StderrCapture err;
+        EXPECT_FALSE(settings.muted());
+        EXPECT_FALSE(settings.muted());
+        settings.setMuted(true);
+        const QStringList lines = err.text().split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.filter("tessala: the settings file " + settings.file()).size(), 1)
+            << qPrintable(lines.join('\n'));
+        struct stat st { };
+        ASSERT_EQ(::lstat(path.constData(), &st), 0);
+        EXPECT_EQ(S_ISREG(st.st_mode), c.replaced) << "what stood there was replaced, or a file was not";
+        EXPECT_EQ(platform::PlayerSettings(config.path()).muted(), c.replaced);
+    }
 }
 
 }  // namespace

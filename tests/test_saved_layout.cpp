@@ -1,15 +1,23 @@
 // The desktop's saved layout: the layout that gives it back (also with monitors lit since the
 // switch), its text, and its file (written whole and private, read back only when it is ours).
+#include "platform/linux/platformdisplay.h"
+#include "platform/linux/privatefolder.h"
 #include "platform/linux/savedlayout.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 namespace platform {
 void PrintTo(const DisplayLayout& layout, std::ostream* os) { *os << layout.toText(); }
@@ -234,6 +242,165 @@ TEST_F(LayoutFileTest, WritesWholePrivateFilesAndReadsBackOnlyItsOwn)
 
     file.remove();
     EXPECT_EQ(file.read().state, platform::LayoutFile::State::Absent);
+}
+
+// The folder for the layout and its lock: the runtime folder when it is the user's alone, else
+// <temp>/tessala-<uid> made 0700; never a folder someone else made, a link, or one in a temporary
+// folder where others may rename what is not theirs.
+TEST(PrivateFolder, IsTheRuntimeFolderOrOneMadeInTheTemporaryFolderAndNeverAnotherUsers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    const std::string runtime = root + "/run", temp = root + "/tmp";
+    const std::string ours = temp + "/tessala-" + std::to_string(::geteuid());
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(temp.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(temp.c_str(), 01777), 0);
+
+    EXPECT_EQ(platform::privateFolder(runtime, temp), runtime);
+    ASSERT_EQ(::chmod(runtime.c_str(), 0755), 0);
+    EXPECT_EQ(platform::privateFolder(runtime, temp), ours) << "a runtime folder others may enter";
+    EXPECT_EQ(platform::privateFolder("", temp), ours);
+    struct stat st { };
+    ASSERT_EQ(::lstat(ours.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::chmod(ours.c_str(), 0755), 0);
+    EXPECT_EQ(platform::privateFolder("", temp), ours);
+    ASSERT_EQ(::lstat(ours.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "a folder of ours open to others is closed first";
+
+    ASSERT_EQ(::rmdir(ours.c_str()), 0);
+    ASSERT_EQ(::symlink(runtime.c_str(), ours.c_str()), 0);
+    EXPECT_EQ(platform::privateFolder("", temp), "") << "a link in its place";
+    ASSERT_EQ(::unlink(ours.c_str()), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mkdir(ours.c_str(), 0777), 0);
+        ASSERT_EQ(::chown(ours.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(platform::privateFolder("", temp), "") << "another user made it first";
+        ASSERT_EQ(::lstat(ours.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u) << "theirs was changed";
+        ASSERT_EQ(::rmdir(ours.c_str()), 0);
+    }
+    ASSERT_EQ(::chmod(temp.c_str(), 0777), 0);
+    EXPECT_EQ(platform::privateFolder("", temp), "") << "others may rename what lies in the temporary folder";
+    EXPECT_EQ(platform::privateFolder("", root + "/missing"), "");
+}
+
+// The lock is a file of the user's alone: anything else in its place is no lock and is left as it
+// is; a held lock is waited on for a bounded time only.
+TEST_F(LayoutFileTest, TheLockIsAPrivateFileOfTheUsersAndIsWaitedOnForABoundedTime)
+{
+    ASSERT_TRUE(dir_.isValid());
+    const platform::LayoutFile file(path());
+    const std::string lock = path() + ".lock";
+    {
+        const platform::LayoutFileLock held(file);
+        ASSERT_TRUE(held.held());
+        struct stat st { };
+        ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        // Another holder, with no time to wait: not had.
+        EXPECT_FALSE(platform::LayoutFileLock(file, std::chrono::milliseconds(0)).held());
+    }
+    EXPECT_NE(::access(lock.c_str(), F_OK), 0) << "with no layout left, the lock's file goes";
+    EXPECT_TRUE(platform::LayoutFileLock(file, std::chrono::milliseconds(0)).held());
+
+    // A layout left to give back, which no one may touch without the lock.
+    ASSERT_TRUE(file.write(savedDesktop()));
+    const std::string elsewhere = dir_.filePath(QStringLiteral("elsewhere")).toStdString();
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+    } planted[] = {
+        {"a file others may open", [&] { return std::ofstream(lock).good() && ::chmod(lock.c_str(), 0666) == 0; }},
+        {"a link to a file of ours",
+         [&] {
+             return std::ofstream(elsewhere).good() && ::chmod(elsewhere.c_str(), 0600) == 0
+                 && ::symlink(elsewhere.c_str(), lock.c_str()) == 0;
+         }},
+        {"a FIFO", [&] { return ::mkfifo(lock.c_str(), 0600) == 0; }},
+    };
+    for (const auto& p : planted) {
+        SCOPED_TRACE(p.what);
+        ASSERT_TRUE(p.plant());
+        // Free for the taking: only its check keeps it from being taken for the lock.
+        EXPECT_FALSE(platform::LayoutFileLock(file).held());
+        EXPECT_NE(platform::giveBackLeftLayout(file, {800, 600}).find("cannot be taken"), std::string::npos)
+            << "said nothing, or worked without its lock";
+        struct stat st { };
+        EXPECT_EQ(::lstat(lock.c_str(), &st), 0) << "what was planted was removed";
+        EXPECT_EQ(file.read().state, platform::LayoutFile::State::Present);
+        ::unlink(lock.c_str());
+    }
+}
+
+// What the next start says of a layout file it could not remove is that it could not.
+TEST_F(LayoutFileTest, ALayoutFileThatCannotBeRemovedIsNotSaidToBeRemoved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be a user who cannot remove a file of theirs";
+    ASSERT_TRUE(dir_.isValid());
+    const std::string folder = dir_.filePath(QStringLiteral("player")).toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0711), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const platform::LayoutFile file(folder + "/layout");
+    std::ofstream(file.path()) << "not a layout\n";
+    std::ofstream(file.path() + ".lock");
+    for (const std::string& f : {folder, file.path(), file.path() + ".lock"})
+        ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((file.path() + ".lock").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(file.path().c_str(), 0600), 0);
+    // The folder is the player's, but they cannot change what it holds.
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(1);
+        const std::string text = platform::giveBackLeftLayout(file, {800, 600});
+        (void)::write(said[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(said[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
+    ::close(said[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_NE(text.find("could not be removed"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" removed"), text.find(" removed (")) << text;
+    EXPECT_EQ(::access(file.path().c_str(), F_OK), 0);
+}
+
+// Where no folder of the user's alone can be had for the layout, the display is not switched.
+TEST(LayoutPlace, WithoutAPrivateFolderTheBoardIsScaled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);  // others may rename in it
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), temp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.path()));
+    EXPECT_EQ(platform::layoutFilePath(), "");
+    platform::DisplayChoice choice;
+    choice.platformName = QStringLiteral("xcb");
+    const platform::PlatformDisplay chosen = platform::chooseDisplay(choice);
+    EXPECT_EQ(chosen.presentation, platform::Presentation::ScaledFullScreen);
+    EXPECT_TRUE(chosen.why.contains(QStringLiteral("layout"))) << qPrintable(chosen.why);
+    for (const auto& [name, value] : {std::pair{"XDG_RUNTIME_DIR", runtime}, {"TMPDIR", temp}}) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <functional>
@@ -391,13 +394,16 @@ TEST_F(ScoreStoreTest, ALinkIsFollowedOnlyWhenItIsTheUsersAndLeadsToARegularFile
         }
         ScoreStore store(program(), dataHome());
         EXPECT_FALSE(store.load());
-        EXPECT_FALSE(store.save(someTable())) << "a save must not go through the link";
-        EXPECT_EQ(readAll(victim), before);
+        // Like a damaged file that cannot be kept aside: left as it is, the table in the data folder.
+        const ScoreStore::Saved saved = store.save(someTable());
+        EXPECT_TRUE(saved) << "the score was lost";
+        EXPECT_EQ(saved.movedTo, dataHome() + QStringLiteral("/tessala/score.dat"));
+        EXPECT_EQ(readAll(victim), before) << "the save went through the link";
         EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(c.target).absoluteFilePath()) << "the link was replaced";
         EXPECT_TRUE(QFile::remove(link));
+        EXPECT_TRUE(QDir(dataHome()).removeRecursively());
     }
     EXPECT_EQ(entriesOf(program()), QStringList{});
-    EXPECT_FALSE(QDir(dataHome()).exists());
 }
 
 TEST_F(ScoreStoreTest, OnlyARegularFileUpToTheBoundIsRead)
@@ -414,8 +420,96 @@ TEST_F(ScoreStoreTest, OnlyARegularFileUpToTheBoundIsRead)
     ASSERT_TRUE(QFile::remove(store.path()));
     ASSERT_EQ(::mkfifo(QFile::encodeName(store.path()).constData(), 0600), 0);
     EXPECT_FALSE(store.load()) << "a FIFO is no table";
-    EXPECT_FALSE(store.save(someTable()));
     EXPECT_FALSE(ScoreStore(program(), dataHome()).load());
+}
+
+// A score.dat that is no file at all is treated like a damaged one that cannot be kept aside:
+// left as it is, the table saved in the player's data folder, which the next start then reads.
+TEST_F(ScoreStoreTest, SomethingElseThanAFileIsLeftAndTheTableGoesToTheDataFolder)
+{
+    const QString here = program() + QStringLiteral("/score.dat");
+    const QString moved = dataHome() + QStringLiteral("/tessala/score.dat");
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        std::function<bool()> stillThere;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(here).constData(), 0600) == 0; },
+         [&] { return QFileInfo(here).isSymLink() == false && !QFileInfo(here).isFile() && QFileInfo::exists(here); }},
+        {"a folder", [&] { return QDir().mkpath(here + QStringLiteral("/inside")); },
+         [&] { return QFileInfo(here + QStringLiteral("/inside")).isDir(); }},
+        {"a link to a device", [&] { return QFile::link(QStringLiteral("/dev/null"), here); },
+         [&] { return QFileInfo(here).isSymLink(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        ScoreStore store(program(), dataHome());
+        ASSERT_EQ(store.path(), here);
+        const ScoreStore::Saved saved = store.save(someTable());
+        EXPECT_TRUE(saved) << "the score was lost";
+        EXPECT_EQ(saved.movedTo, moved) << "the player is not told where it went";
+        EXPECT_TRUE(c.stillThere()) << "it was not left as it is";
+        EXPECT_EQ(readAll(moved), writeScoreFile(someTable()));
+        ScoreStore next(program(), dataHome());
+        EXPECT_EQ(next.path(), moved);
+        EXPECT_EQ(next.load(), someTable());
+        ASSERT_TRUE(next.save(core::defaultTable()));
+        EXPECT_EQ(readAll(moved), writeScoreFile(core::defaultTable()));
+
+        // Folders the store makes in the data home, and the file, are the player's alone.
+        struct stat st { };
+        ASSERT_EQ(::stat(QFile::encodeName(dataHome() + QStringLiteral("/tessala")).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        ASSERT_EQ(::stat(QFile::encodeName(dataHome()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        ASSERT_EQ(::stat(QFile::encodeName(moved).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+        ASSERT_TRUE(QDir(dataHome()).removeRecursively());
+        ASSERT_TRUE(QFile::remove(here) || QDir(here).removeRecursively());
+    }
+}
+
+// The score folder's lock, held from the read to the save: another program that holds it (any
+// user who can open the folder can) delays a save by the wait at most, and never stops it.
+TEST_F(ScoreStoreTest, TheFolderLockIsHeldForASaveAndAnotherHolderOnlyDelaysIt)
+{
+    ScoreStore store(program(), dataHome());
+    const QByteArray folder = QFile::encodeName(program());
+    const auto othersCanLock = [&] {
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool can = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return can;
+    };
+    {
+        const ScoreStore::FolderLock held = store.lockFolder();
+        EXPECT_TRUE(held.held());
+        EXPECT_FALSE(othersCanLock()) << "the lock does not keep another copy out";
+        EXPECT_TRUE(store.save(someTable()));
+    }
+    EXPECT_TRUE(othersCanLock()) << "the lock outlived its holder";
+
+    // Another program holds it: with no wait at all, the save still lands.
+    const int other = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    store.setFolderLockWait(std::chrono::milliseconds(0));
+    testing_support::StderrCapture err;
+    {
+        const ScoreStore::FolderLock held = store.lockFolder();
+        EXPECT_FALSE(held.held());
+        EXPECT_TRUE(store.save(core::defaultTable()));
+    }
+    EXPECT_TRUE(err.text().contains(QStringLiteral("tessala: the score folder ") + program()))
+        << qPrintable(err.text());
+    EXPECT_EQ(store.load(), core::defaultTable());
+    ::close(other);
+
+    // A folder not made yet (an installed copy's first save) has no lock to take.
+    ScoreStore installed(unwritableFolder(), dataHome());
+    EXPECT_FALSE(installed.lockFolder().held());
+    EXPECT_TRUE(installed.save(someTable()));
 }
 
 TEST_F(ScoreStoreTest, ASaveCutOffBeforeItsRenameLeavesOneNameThatTheNextSaveClears)
@@ -487,6 +581,35 @@ TEST_F(InPlaceTest, AFileInAFolderThatCannotBeWrittenIsRewrittenInPlaceWithoutLo
     EXPECT_EQ(asPlayer([&](ScoreStore& s) { return s.save(shorter) ? 0 : 1; }), 0);
     EXPECT_EQ(readAll(file()), writeScoreFile(shorter));
     EXPECT_EQ(entriesOf(program()), QStringList{QStringLiteral("score.dat")});
+}
+
+// The same in the data folder: a score.dat the player may write in a data folder they cannot (an
+// administrator's, say) is rewritten in place, never lost.
+TEST_F(InPlaceTest, AWritableFileInADataFolderThatCannotBeWrittenIsRewrittenInPlace)
+{
+    const QString folder = dataHome() + QStringLiteral("/tessala");
+    const QString kept = folder + QStringLiteral("/score.dat");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(kept, writeScoreFile(core::defaultTable()));
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0666), 0);
+    if (!asRoot) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    }
+    const int status = inChild([&] {
+        if (asRoot
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0
+                || ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0))
+            return 98;
+        ScoreStore store(unwritableFolder(), dataHome());
+        if (store.path() != kept || ScoreStore::canCreateFilesIn(folder))
+            return 99;
+        const ScoreStore::Saved saved = store.save(someTable());
+        return saved && saved.movedTo.isEmpty() ? 0 : 1;
+    });
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readAll(kept), writeScoreFile(someTable()));
+    EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("score.dat")});
 }
 
 // A damaged file that cannot be kept beside itself (its folder cannot be written) is left

@@ -68,8 +68,9 @@ void DisplayGuard::enter(QSize size)
 
     const LayoutFileLock lock(file_);
     // Written before the switch, so that a crash in the middle of it still gets the desktop back.
-    if (!file_.write(*saved_)) {
-        std::fprintf(stderr, "tessala: cannot write %s; the display keeps its mode\n", file_.path().c_str());
+    if (!lock.held() || !file_.write(*saved_)) {
+        std::fprintf(stderr, "tessala: cannot %s %s; the display keeps its mode\n", lock.held() ? "write" : "lock",
+                     file_.path().c_str());
         return;
     }
     switched_ = true;

@@ -45,6 +45,9 @@ int main(int argc, char** argv)
     }
     alarm(kLongestXWaitSeconds);
     const platform::LayoutFileLock lock(file);
+    // Held too long by a new start, which gives the layout back itself, or no lock of ours.
+    if (!lock.held())
+        return 1;
     const platform::LayoutFile::Contents left = file.read();
     // A file of another run (a later start's) is not ours to give back.
     if (left.state != platform::LayoutFile::State::Present || left.saved->owner != program)

@@ -1,6 +1,8 @@
 // The two locks behind the previous-instance test.
 #include "platform/linux/instancelock.h"
 
+#include "platform/linux/privatefolder.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -30,8 +32,8 @@ socklen_t abstractAddress(const QByteArray& name, sockaddr_un& address)
 
 }  // namespace
 
-FileInstanceLock::FileInstanceLock(const QString& scoreFolder, const QString& userName)
-    : scoreFolder_(scoreFolder), userName_(userName)
+FileInstanceLock::FileInstanceLock(const QString& standInFolder, const QString& userName)
+    : standInFolder_(standInFolder), userName_(userName)
 {
 }
 
@@ -40,11 +42,23 @@ FileInstanceLock::~FileInstanceLock()
     answering_.reset();
     if (userSocket_ >= 0)
         ::close(userSocket_);
-    if (folderFd_ >= 0)
-        ::close(folderFd_);
+    if (standInFd_ >= 0)
+        ::close(standInFd_);
 }
 
 QString FileInstanceLock::userLockName() { return QStringLiteral("tessala-%1").arg(::getuid()); }
+
+QString FileInstanceLock::defaultStandInFolder(bool make)
+{
+    const std::string runtime = "/run/user/" + std::to_string(::geteuid());
+    if (isPrivateFolder(runtime))
+        return QFile::decodeName(runtime.c_str());
+    if (!make) {
+        const std::string temp = "/tmp/tessala-" + std::to_string(::geteuid());
+        return isPrivateFolder(temp) ? QFile::decodeName(temp.c_str()) : QString();
+    }
+    return QFile::decodeName(privateFolder(runtime, "/tmp").c_str());
+}
 
 FileInstanceLock::Outcome FileInstanceLock::takeUserLock()
 {
@@ -78,20 +92,23 @@ FileInstanceLock::Outcome FileInstanceLock::takeUserLock()
     socklen_t size = sizeof holder;
     if (::connect(asking, reinterpret_cast<const sockaddr*>(&address), length) == 0
         && ::getsockopt(asking, SOL_SOCKET, SO_PEERCRED, &holder, &size) == 0 && size == sizeof holder)
-        outcome = holder.uid == ::getuid() ? Outcome::HeldByAnother : Outcome::CannotHold;
+        outcome = holder.uid == ::getuid() ? Outcome::HeldByAnother : Outcome::Squatted;
     ::close(asking);
     return outcome;
 }
 
-FileInstanceLock::Outcome FileInstanceLock::takeFolderLock()
+FileInstanceLock::Outcome FileInstanceLock::takeStandIn(bool create)
 {
-    if (scoreFolder_.isEmpty())
+    // Only in a folder of the user's alone: a lock others could open, they could hold.
+    const QString folder = standInFolder_.isEmpty() ? defaultStandInFolder(create) : standInFolder_;
+    if (folder.isEmpty() || !isPrivateFolder(QFile::encodeName(folder).toStdString()))
         return Outcome::CannotHold;
-    const int fd = ::open(QFile::encodeName(scoreFolder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QString file = folder + QLatin1Char('/') + userName_ + QStringLiteral(".lock");
+    const int fd = openPrivateFile(QFile::encodeName(file).toStdString(), create);
     if (fd < 0)
         return Outcome::CannotHold;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        folderFd_ = fd;
+        standInFd_ = fd;
         return Outcome::Taken;
     }
     const bool held = errno == EWOULDBLOCK;
@@ -103,9 +120,19 @@ bool FileInstanceLock::previousInstance()
 {
     if (asked_)
         return false;
-    // A lock that cannot be held (a name taken by another user, a folder that cannot be opened)
-    // refuses nothing: refusing every start would be worse. The other lock still stands.
-    if (takeUserLock() == Outcome::HeldByAnother || takeFolderLock() == Outcome::HeldByAnother) {
+    const Outcome user = takeUserLock();
+    bool refused = user == Outcome::HeldByAnother;
+    if (!refused) {
+        // With the name, the stand-in is only looked at (it is there only after a squat), and let
+        // go at once; without it, it is made and kept.
+        const bool named = user == Outcome::Taken;
+        refused = takeStandIn(!named) == Outcome::HeldByAnother;
+        if (named && standInFd_ >= 0) {
+            ::close(standInFd_);
+            standInFd_ = -1;
+        }
+    }
+    if (refused) {
         answering_.reset();
         if (userSocket_ >= 0)
             ::close(userSocket_);

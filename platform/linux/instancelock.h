@@ -1,5 +1,4 @@
-// The previous-instance test: at most one running copy per user, and never two copies that write
-// one score file.
+// The previous-instance test: at most one running copy per user.
 #pragma once
 
 #include "platform/services.h"
@@ -12,42 +11,53 @@ class QSocketNotifier;
 
 namespace platform {
 
-// Two locks, neither of which depends on an environment variable, creates a folder or leaves
-// anything behind: the kernel lets go of both when the copy that holds them ends, however it
-// ends, so a copy that died never stands in the way of the next (no stale lock to take over).
+// The user's lock is a name in the kernel's abstract socket namespace, tessala-<uid>, held by a
+// listening socket: no environment variable moves it, no file or folder is made for it, and the
+// kernel lets go of it when the copy that holds it ends, however it ends, so a copy that died
+// never stands in the way of the next (no stale lock to take over).
 //
-// - The user's lock: a name in the kernel's abstract socket namespace, tessala-<uid>, held by a
-//   listening socket. Another user can take that name too, but cannot pass for this user: the
-//   name counts as this user's copy only when the socket that holds it belongs to this user
-//   (asked of the kernel, SO_PEERCRED). A name held by someone else refuses no start.
-// - The score file's lock: an exclusive flock on the folder that holds score.dat, so that two
-//   copies never write one file, whoever runs them and whatever their environment says. A
-//   folder that does not exist yet (the first run of an installed copy) is not made for it.
+// Another user can take that name first, but cannot pass for this user: the name counts as this
+// user's copy only when the socket that holds it belongs to this user (asked of the kernel,
+// SO_PEERCRED). Where another user holds it, a lock only this user can take stands in: a flock on
+// a file of the user's alone (0600, checked for owner and mode, no link followed) in a folder of
+// the user's alone, `standInFolder` (by default the same for every copy of the user, whatever
+// its environment: /run/user/<uid> when it is the user's alone, else /tmp/tessala-<uid>). A copy
+// that holds the name also refuses to run beside a copy holding that stand-in, so that a copy
+// started while the name was squatted and one started after it was let go never run together.
+// Where neither lock can be had (the name squatted and the folder taken too), nothing refuses
+// the start: refusing every start would be worse.
+//
+// The score file has no lock of its own here: two copies of two users on one score file (a
+// shared program folder) both run, and each save takes the score folder's lock (ScoreStore).
 class FileInstanceLock final : public InstanceLock {
 public:
-    // scoreFolder: the folder of the score file; userName: the user's lock's name.
-    explicit FileInstanceLock(const QString& scoreFolder, const QString& userName = userLockName());
+    // standInFolder: where the stand-in lock lives (empty: the default place, looked for, and
+    // made, only when needed); userName: the user's lock's name.
+    explicit FileInstanceLock(const QString& standInFolder = {}, const QString& userName = userLockName());
     ~FileInstanceLock() override;
     FileInstanceLock(const FileInstanceLock&) = delete;
     FileInstanceLock& operator=(const FileInstanceLock&) = delete;
 
     bool previousInstance() override;
-    // Whether this copy holds the user's lock, and the score file's folder's.
+    // Whether this copy holds the user's lock, and the stand-in.
     bool holdsUserLock() const { return userSocket_ >= 0; }
-    bool holdsFolderLock() const { return folderFd_ >= 0; }
+    bool holdsStandIn() const { return standInFd_ >= 0; }
 
     // tessala-<uid>
     static QString userLockName();
+    // /run/user/<uid> when it is the user's alone, else /tmp/tessala-<uid> (made when missing and
+    // `make` says so); empty when neither can be had.
+    static QString defaultStandInFolder(bool make);
 
 private:
-    enum class Outcome { Taken, HeldByAnother, CannotHold };
+    enum class Outcome { Taken, HeldByAnother, Squatted, CannotHold };
     Outcome takeUserLock();
-    Outcome takeFolderLock();
+    Outcome takeStandIn(bool create);
 
-    QString scoreFolder_;
+    QString standInFolder_;
     QString userName_;
     int userSocket_ = -1;
-    int folderFd_ = -1;
+    int standInFd_ = -1;
     bool asked_ = false;
     std::unique_ptr<QSocketNotifier> answering_;
 };

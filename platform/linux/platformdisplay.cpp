@@ -5,6 +5,7 @@
 #include "platform/linux/desktop.h"
 #include "platform/linux/displayguard.h"
 #include "platform/linux/instancelock.h"
+#include "platform/linux/privatefolder.h"
 #include "platform/linux/xrandrdisplay.h"
 
 #include <QDir>
@@ -20,27 +21,6 @@
 
 namespace platform {
 
-namespace {
-
-// A folder only this user can write to: the runtime folder, or one of the user's own in the
-// temporary folder.
-bool isPrivateFolder(const QString& folder)
-{
-    struct stat st { };
-    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
-        && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-QString privateFolderIn(const QString& tempFolder)
-{
-    const QString folder = tempFolder + QStringLiteral("/tessala-%1").arg(::getuid());
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return isPrivateFolder(folder) ? folder : QString();
-}
-
-}  // namespace
-
 QString scaledAtOnce(const DisplayChoice& choice)
 {
     if (choice.platformName != QLatin1String("xcb"))
@@ -55,17 +35,19 @@ QString scaledAtOnce(const DisplayChoice& choice)
 
 std::string layoutFilePath()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QString folder = isPrivateFolder(runtime) ? runtime : privateFolderIn(QDir::tempPath());
-    if (folder.isEmpty())
-        folder = QDir::tempPath();  // the file is written 0600 and read only when it is ours alone
-    return QFile::encodeName(folder + QStringLiteral("/tessala-%1-display-layout").arg(::getuid())).toStdString();
+    const std::string folder
+        = privateFolder(qgetenv("XDG_RUNTIME_DIR").toStdString(), QFile::encodeName(QDir::tempPath()).toStdString());
+    if (folder.empty())
+        return {};
+    return folder + "/tessala-" + std::to_string(::getuid()) + "-display-layout";
 }
 
 void giveBackLeftDisplay(QSize boardSize, const std::string& layoutFile)
 {
-    const std::string said = giveBackLeftLayout(LayoutFile(layoutFile.empty() ? layoutFilePath() : layoutFile),
-                                                {boardSize.width(), boardSize.height()});
+    const std::string path = layoutFile.empty() ? layoutFilePath() : layoutFile;
+    if (path.empty())
+        return;
+    const std::string said = giveBackLeftLayout(LayoutFile(path), {boardSize.width(), boardSize.height()});
     if (!said.empty())
         std::fprintf(stderr, "tessala: %s\n", said.c_str());
 }
@@ -73,13 +55,17 @@ void giveBackLeftDisplay(QSize boardSize, const std::string& layoutFile)
 PlatformDisplay chooseDisplay(const DisplayChoice& choice)
 {
     const std::string layoutFile = choice.layoutFile.empty() ? layoutFilePath() : choice.layoutFile;
-    giveBackLeftDisplay(choice.boardSize, layoutFile);
+    if (!layoutFile.empty())
+        giveBackLeftDisplay(choice.boardSize, layoutFile);
     auto scaled = [&](const char* why) {
         return PlatformDisplay{std::make_unique<FixedDisplay>(choice.screenSize), Presentation::ScaledFullScreen,
                                QString::fromUtf8(why)};
     };
     if (QString why = scaledAtOnce(choice); !why.isEmpty())
         return {std::make_unique<FixedDisplay>(choice.screenSize), Presentation::ScaledFullScreen, std::move(why)};
+    // Where its layout cannot be kept from other users, the display is not switched.
+    if (layoutFile.empty())
+        return scaled("no folder of the user's alone to keep the display's layout in");
     std::unique_ptr<RandrScreen> screen
         = RandrScreen::open(choice.xDisplay.isEmpty() ? nullptr : choice.xDisplay.constData());
     if (!screen)

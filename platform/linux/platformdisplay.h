@@ -38,8 +38,9 @@ struct DisplayChoice {
 };
 
 // The file that holds the desktop's saved layout while the display is switched: in the user's
-// runtime folder ($XDG_RUNTIME_DIR) when it is private, else in a private folder of the user's in
-// the temporary folder, as the single-copy lock.
+// runtime folder ($XDG_RUNTIME_DIR) when it is the user's alone, else in a folder of the user's
+// alone made in the temporary folder (privateFolder). Empty when there is neither: the display
+// is then not switched.
 std::string layoutFilePath();
 
 // Once the program holds its single-copy lock, before anything else: gives back a layout left

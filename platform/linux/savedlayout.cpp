@@ -1,6 +1,9 @@
 // The saved layout: its text, its file, and the layout that gives it back.
 #include "platform/linux/savedlayout.h"
 
+#include "core/filelock.h"
+#include "platform/linux/privatefolder.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <sstream>
 
 namespace platform {
@@ -221,17 +225,24 @@ bool LayoutFile::write(const SavedLayout& saved) const
     return true;
 }
 
-void LayoutFile::remove() const { ::unlink(path_.c_str()); }
+bool LayoutFile::remove() const { return ::unlink(path_.c_str()) == 0 || errno == ENOENT; }
 
-LayoutFileLock::LayoutFileLock(const LayoutFile& file) : layoutPath_(file.path()), lockPath_(file.path() + ".lock")
+LayoutFileLock::LayoutFileLock(const LayoutFile& file, std::chrono::milliseconds wait)
+    : layoutPath_(file.path()), lockPath_(file.path() + ".lock")
 {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + wait;
     // The holder that leaves no layout behind removes the lock's file too: whoever waited on that
     // file then holds a lock on a name that is gone, and takes the lock again on the file now there.
     for (;;) {
-        fd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd_ = openPrivateFile(lockPath_);
         if (fd_ < 0)
             return;
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (!core::lockWithin(fd_, std::max(left, std::chrono::milliseconds(0)))) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
         }
         struct stat held { };
         struct stat named { };
@@ -239,6 +250,9 @@ LayoutFileLock::LayoutFileLock(const LayoutFile& file) : layoutPath_(file.path()
             && held.st_ino == named.st_ino)
             return;
         ::close(fd_);
+        fd_ = -1;
+        if (Clock::now() >= deadline)
+            return;
     }
 }
 
@@ -253,23 +267,38 @@ LayoutFileLock::~LayoutFileLock()
     ::close(fd_);
 }
 
+namespace {
+
+// "removed", or why it could not be.
+std::string removal(const LayoutFile& file)
+{
+    if (file.remove())
+        return "removed";
+    return std::string("could not be removed (") + std::strerror(errno) + ")";
+}
+
+}  // namespace
+
 std::string giveBackLeftLayout(const LayoutFile& file, ScreenSize boardSize)
 {
     const LayoutFileLock lock(file);
+    if (!lock.held()) {
+        struct stat st { };
+        if (::lstat(file.path().c_str(), &st) != 0 && errno == ENOENT)
+            return {};
+        return "the saved display layout " + file.path() + " is left alone: its lock " + file.path()
+            + ".lock cannot be taken";
+    }
     const LayoutFile::Contents left = file.read();
     if (left.state == LayoutFile::State::Absent)
         return {};
-    if (left.state == LayoutFile::State::Damaged) {
-        file.remove();
-        return "removed a damaged saved display layout, " + file.path();
-    }
+    if (left.state == LayoutFile::State::Damaged)
+        return "a damaged saved display layout, " + file.path() + ", " + removal(file);
     const SavedLayout& saved = *left.saved;
     const std::unique_ptr<RandrScreen> screen = RandrScreen::open(saved.display.c_str());
-    if (screen && !saved.server.empty() && screen->serverIdentity() != saved.server) {
-        file.remove();
+    if (screen && !saved.server.empty() && screen->serverIdentity() != saved.server)
         return "the display " + saved.display + " is not the X server an earlier run left switched; "
-            + "its layout is kept as it is and the saved one removed";
-    }
+            + "its layout is kept as it is, and the saved one " + removal(file);
     // Without the server's identity: a display that no longer shows the board's size on that
     // monitor may be a new X server under the same name; it is left as it is.
     if (screen && saved.server.empty()) {
@@ -278,19 +307,20 @@ std::string giveBackLeftLayout(const LayoutFile& file, ScreenSize boardSize)
                                        [&](const CrtcSetting& c) { return c.crtc == saved.crtc; });
         if (crtc == now.crtcs.end() || !crtc->lit() || ScreenSize{crtc->width, crtc->height} != boardSize) {
             screen->removeOwnModes();
-            file.remove();
             return "the display " + saved.display + " no longer shows what an earlier run left switched; "
-                + "its layout is kept as it is and the saved one removed";
+                + "its layout is kept as it is, and the saved one " + removal(file);
         }
     }
     // Removed only once given back, so that a start killed in between leaves it to the next.
     const bool back = screen && giveBack(*screen, saved);
-    file.remove();
+    const std::string removed = removal(file);
     if (!screen)
-        return "the display " + saved.display + " of a layout left by an earlier run does not answer; layout removed";
+        return "the display " + saved.display + " of a layout left by an earlier run does not answer; the layout "
+            + removed;
     return back
-        ? "gave the display " + saved.display + " back the layout an earlier run left switched"
-        : "gave the display " + saved.display + " back what it could of the layout an earlier run left switched";
+        ? "gave the display " + saved.display + " back the layout an earlier run left switched; the layout " + removed
+        : "gave the display " + saved.display + " back what it could of the layout an earlier run left switched; "
+            + "the layout " + removed;
 }
 
 }  // namespace platform

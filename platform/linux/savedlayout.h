@@ -5,6 +5,7 @@
 
 #include "platform/linux/xrandrdisplay.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,7 +61,8 @@ public:
     // Written whole or not at all (a file beside it, then renamed over it), readable by the user
     // alone (0600), on disk before this returns true.
     bool write(const SavedLayout& saved) const;
-    void remove() const;
+    // True when no file is left under the name.
+    bool remove() const;
 
 private:
     std::string path_;
@@ -68,13 +70,20 @@ private:
 
 // The layout file's lock, held for its life (flock on the file's path with ".lock" added): the
 // program, its watcher and the next start give the display back one at a time. The lock's file
-// goes when the last holder leaves no layout file behind.
+// goes when the last holder leaves no layout file behind. It is a file of the user's alone (see
+// openPrivateFile): a link, a file of another owner or one that others may open is no lock, and
+// is never waited on. Its holders are the user's own processes, each done within seconds; the
+// lock is waited on for `wait` at most, and held() says whether it was had.
 class LayoutFileLock {
 public:
-    explicit LayoutFileLock(const LayoutFile& file);
+    static constexpr std::chrono::milliseconds kWait{3000};
+
+    explicit LayoutFileLock(const LayoutFile& file, std::chrono::milliseconds wait = kWait);
     ~LayoutFileLock();
     LayoutFileLock(const LayoutFileLock&) = delete;
     LayoutFileLock& operator=(const LayoutFileLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
 
 private:
     std::string layoutPath_;
@@ -89,7 +98,8 @@ private:
 // left as it is, and only the file goes. (Where the file cannot tell the server, as for a
 // server on another machine, only while that monitor still shows `boardSize`.) A damaged file,
 // or one for a display that no longer answers, is removed. Returns what it did, for a line on
-// standard error; empty when there was no file.
+// standard error; empty when there was no file. Nothing is done while the
+// lock cannot be had.
 std::string giveBackLeftLayout(const LayoutFile& file, ScreenSize boardSize);
 
 }  // namespace platform
