@@ -194,9 +194,9 @@ ui::Stage* currentStage = nullptr;
 // Everything the board needs, real where it matters for the figure.
 struct Rig {
     explicit Rig(core::Clock& clock, platform::Sound& innerSound)
-        : sound(innerSound), services{clock,       sound,      random,   messages,
-                                      end,         display,    launcher, platform::programFolder(),
-                                      data.path(), data.path()}
+        : sound(innerSound), services{clock,       sound,       random,   messages,
+                                      end,         display,     launcher, platform::programFolder(),
+                                      data.path(), data.path(), motion}
     {
     }
     std::unique_ptr<app::BoardController> makeBoard()
@@ -225,6 +225,9 @@ struct Rig {
     platform::FixedDisplay display;
     NoLauncher launcher;
     QTemporaryDir data;
+    struct Motion final : platform::MotionRequest {
+        using MotionRequest::setDesktopAsks;
+    } motion;
     platform::Services services;
     platform::DisplayModeSwitcher displayMode{display, {layout::kBoardWidth, layout::kBoardHeight}};
 };

@@ -10,7 +10,8 @@ namespace platform {
 
 namespace {
 const QString kMutedKey = QStringLiteral("sound/muted");
-}
+const QString kReducedMotionKey = QStringLiteral("display/reduced-motion");
+}  // namespace
 
 PlayerSettings::PlayerSettings(QString configHome) : file_(configHome + QStringLiteral("/tessala/settings.ini")) { }
 
@@ -34,6 +35,22 @@ void PlayerSettings::setMuted(bool on)
     settings.sync();
     if (settings.status() != QSettings::NoError)
         complain("could not be written; the choice of sound lasts until the game ends");
+}
+
+std::optional<bool> PlayerSettings::reducedMotion()
+{
+    const QFileInfo info(file_);
+    QSettings settings(file_, QSettings::IniFormat);
+    if ((info.exists() && !info.isFile()) || settings.status() != QSettings::NoError) {
+        complain("could not be read; the game follows the desktop's motion setting");
+        return std::nullopt;
+    }
+    const QString value = settings.value(kReducedMotionKey).toString().trimmed().toLower();
+    if (value == QLatin1String("true"))
+        return true;
+    if (value == QLatin1String("false"))
+        return false;
+    return std::nullopt;
 }
 
 void PlayerSettings::complain(const char* what)

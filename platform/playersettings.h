@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
 // Kept in <configHome>/tessala/settings.ini, in Qt's INI form. Every reading and writing goes to
@@ -18,6 +20,9 @@ public:
     // Whether the player muted the game; false when no choice was kept.
     bool muted();
     void setMuted(bool on);
+    // Whether the player asked for less motion (true) or for the full motion whatever the
+    // desktop asks (false); nothing when the file says neither. Only the player writes it.
+    std::optional<bool> reducedMotion();
 
 private:
     void complain(const char* what);
