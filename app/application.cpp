@@ -74,8 +74,11 @@ Application::Application(platform::Services& services, platform::DisplayModeSwit
     boardTimer_->start();
     holdTimer_->start();
 
-    // A player who muted the game hears nothing from the start, this sound included.
-    services_.sound.setMuted(platform::PlayerSettings(services_.configHome).muted());
+    // A player who muted the game hears nothing from the start, this sound included. One
+    // settings object for both readings: a file that cannot be read is said once.
+    platform::PlayerSettings settings(services_.configHome);
+    services_.sound.setMuted(settings.muted());
+    services_.motion.setPlayerChoice(settings.reducedMotion());
     services_.sound.play(services_.dataFile(QStringLiteral("ZedaviRodiz1.dat")), true);
     kind_ = choice_.atOnce();
     presentation_ = makePresentation(kind_, display_, services_.display);

@@ -26,6 +26,9 @@ BoardController::BoardController(platform::Services& services, Presentation& pre
 
     game_ = std::make_unique<core::MemoryGame>(services_.clock, services_.random, balls_, highScores_);
     attract_ = std::make_unique<core::AttractAnimation>(services_.clock, balls_);
+    attract_->setReducedMotion(services_.motion.reduced());
+    connect(&services_.motion, &platform::MotionRequest::changed, this,
+            [this](bool reduced) { attract_->setReducedMotion(reduced); });
 
     ui::BoardWindow& w = *window_;
     connect(&balls_, &core::BallRack::changed, &w,

@@ -6,6 +6,7 @@
 #include "platform/displaymodeswitcher.h"
 #include "platform/linux/backgroundchoice.h"
 #include "platform/linux/desktop.h"
+#include "platform/linux/desktopmotion.h"
 #include "platform/linux/instancelock.h"
 #include "platform/linux/programlife.h"
 #include "platform/linux/sdlsound.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
             ? QStringLiteral("the run asks for it (%1=scaled)").arg(QLatin1StringView(app::kPresentationVariable))
             : QString());
     platform::ProcessLauncher launcher;
+    platform::DesktopMotion motion(platform::userConfigHome());
     platform::Services services{clock,
                                 sound,
                                 random,
@@ -74,14 +76,19 @@ int main(int argc, char** argv)
                                 launcher,
                                 platform::programFolder(),
                                 platform::userDataHome(),
-                                platform::userConfigHome()};
+                                platform::userConfigHome(),
+                                motion};
     platform::DisplayModeSwitcher displayMode(display, boardSize);
 
     app::Application program(services, displayMode, lock, choice, [&services, &end] {
         return std::make_unique<scores::ScoreStore>(services.folder, services.dataHome, &end);
     });
-    // The audio device opens while the splash holds, after the display's choice has started.
-    QObject::connect(&program, &app::Application::splashUp, [&sound] { sound.open(); });
+    // The audio device opens while the splash holds, after the display's choice has started; the
+    // desktop is asked then whether it wants less motion.
+    QObject::connect(&program, &app::Application::splashUp, [&sound, &motion] {
+        sound.open();
+        motion.start();
+    });
     // A refused copy has ended already; otherwise the loop runs until the end.
     return end.run();
 }

@@ -690,9 +690,10 @@ void addBoardArt(ArtList& out)
                     continue;
                 mask.setPixel(x, y, 0);
                 const QRgb v = row[x];
-                row[x] = qRgb(static_cast<int>(std::lround(qRed(v) * kDimFactor)),
-                              static_cast<int>(std::lround(qGreen(v) * kDimFactor)),
-                              static_cast<int>(std::lround(qBlue(v) * kDimFactor)));
+                const double dim = kBallDimFactor[static_cast<size_t>(i)];
+                row[x]
+                    = qRgb(static_cast<int>(std::lround(qRed(v) * dim)), static_cast<int>(std::lround(qGreen(v) * dim)),
+                           static_cast<int>(std::lround(qBlue(v) * dim)));
             }
         }
         out.emplace_back(QStringLiteral("ball%1").arg(i + 1), ball);

@@ -8,8 +8,13 @@
 
 namespace art {
 
-// Multiplier applied to a ball's pixels to give its dim look at rest.
+// Multiplier applied to the gem's reflections to give their dim look at rest.
 inline constexpr double kDimFactor = 0.66;
+// The same for each ball (red, green, blue, yellow): each lit ball stands out from its dim look by
+// a colour difference (CIEDE2000, of the ball's mean colour) of at least 20 in normal vision and
+// in each of protanopia, deuteranopia and tritanopia. Red and blue, darker to those eyes, are
+// dimmed further than the others so that their light shows.
+inline constexpr std::array<double, 4> kBallDimFactor{0.47, 0.66, 0.55, 0.65};
 
 struct BoardLook {
     bool lit = false;  // menu and corner buttons in their highlighted look

@@ -15,6 +15,7 @@
 #include "platform/realclock.h"
 #include "platform/services.h"
 #include "scores/scorestore.h"
+#include "tests/flashmeter.h"
 #include "ui/art.h"
 #include "ui/ballbutton.h"
 #include "ui/boardwindow.h"
@@ -194,9 +195,9 @@ ui::Stage* currentStage = nullptr;
 // Everything the board needs, real where it matters for the figure.
 struct Rig {
     explicit Rig(core::Clock& clock, platform::Sound& innerSound)
-        : sound(innerSound), services{clock,       sound,      random,   messages,
-                                      end,         display,    launcher, platform::programFolder(),
-                                      data.path(), data.path()}
+        : sound(innerSound), services{clock,       sound,       random,   messages,
+                                      end,         display,     launcher, platform::programFolder(),
+                                      data.path(), data.path(), motion}
     {
     }
     std::unique_ptr<app::BoardController> makeBoard()
@@ -225,6 +226,9 @@ struct Rig {
     platform::FixedDisplay display;
     NoLauncher launcher;
     QTemporaryDir data;
+    struct Motion final : platform::MotionRequest {
+        using MotionRequest::setDesktopAsks;
+    } motion;
     platform::Services services;
     platform::DisplayModeSwitcher displayMode{display, {layout::kBoardWidth, layout::kBoardHeight}};
 };
@@ -607,6 +611,41 @@ int benchScoreFile(int n)
 
 }  // namespace
 
+// The attract animation's flashes on a 1024 x 768 screen, on the virtual clock, at the default
+// pace and with less motion asked for: `steps` steps from the board's load (120 cover a whole
+// swing of the pace). Windows of 341 x 256 every 16 pixels.
+int benchFlashes(int steps)
+{
+    for (bool reduced : {false, true}) {
+        core::VirtualClock clock;
+        platform::NullSound silence;
+        Rig rig(clock, silence);
+        rig.motion.setDesktopAsks(reduced);
+        std::unique_ptr<app::BoardController> board = rig.makeBoard();
+        board->window().show();
+        testing_support::FlashMeter meter({1024, 768});
+        const auto frame = [&] {
+            meter.addFrame(
+                clock.nowMs(),
+                board->window().grab().toImage().scaled(1024, 768, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        };
+        frame();
+        for (int i = 0; i < steps; ++i) {
+            clock.advance(board->attract().interval());
+            frame();
+        }
+        const testing_support::FlashFigures f = meter.figures();
+        const char* pace = reduced ? "flashes_reduced" : "flashes_default";
+        std::printf("%s_general_per_s %d\n", pace, f.flashes);
+        std::printf("%s_red_per_s %d\n", pace, f.redFlashes);
+        std::printf("%s_largest_area_share %.4f\n", pace, f.largestShare);
+        std::printf("%s_largest_red_area_share %.4f\n", pace, f.largestRedShare);
+        std::printf("%s_one_pixel_per_s %d\n", pace, f.pixelFlashes);
+        std::printf("%s_one_pixel_red_per_s %d\n", pace, f.pixelRedFlashes);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
@@ -626,9 +665,11 @@ int main(int argc, char** argv)
         return benchMemory();
     if (mode == "scorefile")
         return benchScoreFile(n > 0 ? n : 200);
+    if (mode == "flashes")
+        return benchFlashes(n > 0 ? n : 120);
     std::fprintf(stderr,
                  "usage: tessala_bench load | press [N] | timing [TICKS [ATTRACT_MS]] | sleepfloor [MS] | memory | "
-                 "scorefile [N]\n"
+                 "scorefile [N] | flashes [STEPS]\n"
                  "       press and memory take --scaled: the board on a full-screen stage of the screen's size\n");
     return 2;
 }

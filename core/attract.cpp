@@ -15,6 +15,8 @@ AttractPace nextPace(AttractPace pace)
     return pace;
 }
 
+int calmGap(int paceInterval) { return paceInterval < kCalmestStepMs ? kCalmestStepMs : paceInterval; }
+
 AttractAnimation::AttractAnimation(Clock& clock, BallRack& balls)
     : balls_(balls), timer_(clock.makeTimer(kSlowestStepMs))
 {
@@ -27,9 +29,18 @@ void AttractAnimation::step()
     balls_.setBright(next_, true);
     lit_ = next_;
     next_ = ballAt((indexOf(next_) + 1) % kBallCount);
-    const AttractPace pace = nextPace({timer_->interval(), change_});
-    timer_->setInterval(pace.interval);
-    change_ = pace.change;
+    pace_ = nextPace(pace_);
+    timer_->setInterval(reduced_ ? calmGap(pace_.interval) : pace_.interval);
+}
+
+void AttractAnimation::setReducedMotion(bool on)
+{
+    if (on == reduced_)
+        return;
+    reduced_ = on;
+    const int gap = reduced_ ? calmGap(pace_.interval) : pace_.interval;
+    if (gap != timer_->interval())
+        timer_->setInterval(gap);
 }
 
 }  // namespace core

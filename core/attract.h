@@ -23,6 +23,12 @@ inline constexpr int kFastestStepMs = 50;
 inline constexpr int kSlowestStepMs = 400;
 AttractPace nextPace(AttractPace pace);
 
+// With less motion asked for, no gap is shorter than this: never more than three steps (three
+// balls lit) in any second, with 50 ms to spare for a late tick. The pace swings as before; only
+// its gaps below this one are lengthened to it.
+inline constexpr int kCalmestStepMs = 350;
+int calmGap(int paceInterval);
+
 class AttractAnimation {
 public:
     AttractAnimation(Clock& clock, BallRack& balls);
@@ -31,7 +37,13 @@ public:
     // stopped: the same next ball, the same pace and direction.
     void setRunning(bool running) { timer_->setEnabled(running); }
     bool running() const { return timer_->isEnabled(); }
+    // The gap before the next step.
     int interval() const { return timer_->interval(); }
+    // Less motion: the gaps shorter than kCalmestStepMs are lengthened to it, from the next
+    // step on (a running count starts again from now). The order and the swing of the pace
+    // stay as they are, so going back carries on at the pace's own gap.
+    void setReducedMotion(bool on);
+    bool reducedMotion() const { return reduced_; }
     // Ends the animation for good: nothing of it runs again.
     void stop() { timer_->stop(); }
 
@@ -42,7 +54,8 @@ private:
     std::unique_ptr<Timer> timer_;
     Ball lit_ = Ball::Red;  // the ball the next step puts back to rest
     Ball next_ = Ball::Red;  // the ball the next step makes bright
-    int change_ = 0;
+    AttractPace pace_;  // the pace's own gap before the next step, and its change
+    bool reduced_ = false;
 };
 
 }  // namespace core

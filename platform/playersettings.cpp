@@ -19,14 +19,16 @@ namespace {
 
 // The file holds one line of ours; anything near this size is not ours.
 constexpr qint64 kLargestFile = 64 * 1024;
-const QByteArray kSection = QByteArrayLiteral("sound");
+const QByteArray kSoundSection = QByteArrayLiteral("sound");
 const QByteArray kMutedKey = QByteArrayLiteral("muted");
+const QByteArray kDisplaySection = QByteArrayLiteral("display");
+const QByteArray kReducedMotionKey = QByteArrayLiteral("reduced-motion");
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-// The value of `muted` in the [sound] section, in the INI form Qt's settings also read and write;
-// the last one wins.
-QByteArray mutedValue(const QByteArray& text)
+// The value of `key` in `wanted` section, in the INI form Qt's settings also read and write; the
+// last one wins.
+QByteArray valueIn(const QByteArray& text, const QByteArray& wanted, const QByteArray& key)
 {
     QByteArray section, value;
     for (const QByteArray& raw : text.split('\n')) {
@@ -36,7 +38,7 @@ QByteArray mutedValue(const QByteArray& text)
             continue;
         }
         const qsizetype equals = line.indexOf('=');
-        if (section == kSection && equals > 0 && line.left(equals).trimmed() == kMutedKey)
+        if (section == wanted && equals > 0 && line.left(equals).trimmed() == key)
             value = line.mid(equals + 1).trimmed();
     }
     return value;
@@ -71,24 +73,45 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 PlayerSettings::PlayerSettings(QString configHome) : file_(configHome + QStringLiteral("/tessala/settings.ini")) { }
 
-bool PlayerSettings::muted()
+std::optional<QByteArray> PlayerSettings::text(const char* whenUnreadable)
 {
     struct stat st { };
     if (::lstat(native(file_).constData(), &st) != 0 && errno == ENOENT)
-        return false;  // no choice made yet
+        return QByteArray();  // no choice made yet
     // Read as the score file is: only a regular file, never waited on (a FIFO), and small.
-    const std::optional<QByteArray> text = core::readRegularFile(file_, kLargestFile);
-    if (!text) {
-        complain("could not be read; the game keeps its sound");
-        return false;
-    }
+    std::optional<QByteArray> text = core::readRegularFile(file_, kLargestFile);
+    if (!text)
+        complain(whenUnreadable);
+    return text;
+}
+
+bool PlayerSettings::muted()
+{
+    const std::optional<QByteArray> t = text("could not be read; the game keeps its sound");
     // Only the word the program writes counts: anything else is no choice.
-    return mutedValue(*text) == QByteArrayLiteral("true");
+    return t && valueIn(*t, kSoundSection, kMutedKey) == QByteArrayLiteral("true");
+}
+
+std::optional<bool> PlayerSettings::reducedMotion()
+{
+    const std::optional<QByteArray> t = text("could not be read; the game follows the desktop's motion setting");
+    const QByteArray value = t ? valueIn(*t, kDisplaySection, kReducedMotionKey).toLower() : QByteArray();
+    if (value == "true")
+        return true;
+    if (value == "false")
+        return false;
+    return std::nullopt;
 }
 
 void PlayerSettings::setMuted(bool on)
 {
     const QByteArray path = native(file_);
+    // The player's own choice of motion stays as it was written.
+    const std::optional<QByteArray> before = text("could not be read");
+    const QByteArray motion = before ? valueIn(*before, kDisplaySection, kReducedMotionKey) : QByteArray();
+    QByteArray contents = "[" + kSoundSection + "]\n" + kMutedKey + "=" + (on ? "true" : "false") + "\n";
+    if (!motion.isEmpty())
+        contents += "\n[" + kDisplaySection + "]\n" + kReducedMotionKey + "=" + motion + "\n";
     // What stands there and is no regular file (a folder, a FIFO, a device) is not replaced.
     struct stat st { };
     const bool present = ::stat(path.constData(), &st) == 0;
@@ -103,7 +126,7 @@ void PlayerSettings::setMuted(bool on)
         const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         ok = fd >= 0;
         if (ok) {
-            ok = writeAll(fd, "[" + kSection + "]\n" + kMutedKey + "=" + (on ? "true" : "false") + "\n");
+            ok = writeAll(fd, contents);
             ok = ::close(fd) == 0 && ok;
             ok = ok && ::rename(part.constData(), native(target).constData()) == 0;
             if (!ok)

@@ -1,7 +1,10 @@
 // The player's own settings, kept from one run to the next.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace platform {
 
@@ -21,8 +24,13 @@ public:
     // Whether the player muted the game; false when no choice was kept.
     bool muted();
     void setMuted(bool on);
+    // Whether the player asked for less motion (true) or for the full motion whatever the
+    // desktop asks (false); nothing when the file says neither. Only the player writes it.
+    std::optional<bool> reducedMotion();
 
 private:
+    // The file's text (empty when there is none yet), or nothing when it cannot be read (said).
+    std::optional<QByteArray> text(const char* whenUnreadable);
     void complain(const char* what);
 
     QString file_;

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/random.h"
+#include "platform/motionrequest.h"
 
 #include <QSize>
 #include <QString>
@@ -149,6 +150,7 @@ struct Services {
     QString folder;  // the folder that holds the program and its data files, no trailing separator
     QString dataHome;  // the user's data folder ($XDG_DATA_HOME or ~/.local/share)
     QString configHome;  // the user's settings folder ($XDG_CONFIG_HOME or ~/.config)
+    MotionRequest& motion;  // whether the player asks for less motion
 
     QString dataFile(const QString& name) const { return folder + '/' + name; }
 };

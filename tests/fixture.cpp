@@ -16,8 +16,8 @@
 namespace testing_support {
 
 Platform::Platform()
-    : services{clock,   sound,    random,        messages,        end,
-               display, launcher, folder.path(), dataHome.path(), configHome.path()}
+    : services{clock,    sound,         random,          messages,          end,   display,
+               launcher, folder.path(), dataHome.path(), configHome.path(), motion}
 {
 }
 

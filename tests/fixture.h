@@ -219,6 +219,12 @@ private:
     std::function<void(platform::Presentation)> done_;
 };
 
+// The desktop's request for less motion, as a test sets it.
+class DesktopMotion final : public platform::MotionRequest {
+public:
+    using MotionRequest::setDesktopAsks;
+};
+
 // Everything the program needs from the platform, as doubles, with a program folder and a
 // data folder of its own.
 struct Platform {
@@ -233,6 +239,7 @@ struct Platform {
     QTemporaryDir folder;
     QTemporaryDir dataHome;
     QTemporaryDir configHome;
+    DesktopMotion motion;
     platform::Services services;
     platform::DisplayModeSwitcher displayMode{display, {800, 600}};
     // The board as the switched display shows it: a top-level window of its own.

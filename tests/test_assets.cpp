@@ -1,4 +1,5 @@
 // The generated artwork and sounds: sizes, ball pictures against the board, lit images, WAV files.
+#include "assets/board_art.h"
 #include "ui/layout.h"
 
 #include <QCoreApplication>
@@ -82,7 +83,7 @@ TEST(Art, EveryPictureLoadsAtItsSize)
     }
 }
 
-// Painting a ball through its mask changes only the ball, to about two thirds of the board's brightness;
+// Painting a ball through its mask changes only the ball, to its own share of the board's brightness;
 // everywhere else the ball picture is the board itself, so hiding the control shows no seam.
 TEST(Art, BallPicturesAreTheBoardDimmedInsideTheMask)
 {
@@ -111,7 +112,7 @@ TEST(Art, BallPicturesAreTheBoardDimmedInsideTheMask)
                         << "mask outside the picture area at " << x << "," << y;
                     const int channels[3][2] = {{qRed(b), qRed(p)}, {qGreen(b), qGreen(p)}, {qBlue(b), qBlue(p)}};
                     for (const auto& c : channels)
-                        if (std::abs(c[1] - c[0] * 0.66) > 2.0)
+                        if (std::abs(c[1] - c[0] * art::kBallDimFactor[static_cast<size_t>(i)]) > 2.0)
                             ++wrongDim;
                     ballLuma += qGray(p);
                     boardLuma += qGray(b);

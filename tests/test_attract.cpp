@@ -2,6 +2,7 @@
 #include "core/attract.h"
 #include "tests/game_fixture.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -64,6 +65,31 @@ protected:
     }
     // Each step restarts the timer's count with the new gap, so the next step is one gap away.
     void nextStep() { advance(attract.interval()); }
+    // Runs the clock 1 ms at a time for `ms` and gives when a ball became bright, and which.
+    std::vector<std::pair<std::int64_t, core::Ball>> stepsOver(std::int64_t ms)
+    {
+        std::vector<std::pair<std::int64_t, core::Ball>> steps;
+        std::vector<core::Ball> last = brightBalls();
+        for (std::int64_t end = clock.nowMs() + ms; clock.nowMs() < end;) {
+            advance(1);
+            const std::vector<core::Ball> lit = brightBalls();
+            if (lit != last && lit.size() == 1)
+                steps.emplace_back(clock.nowMs(), lit.front());
+            last = lit;
+        }
+        return steps;
+    }
+    // The most steps that fall in any closed one-second span.
+    static int mostStepsInASecond(const std::vector<std::pair<std::int64_t, core::Ball>>& steps)
+    {
+        int most = 0;
+        for (std::size_t i = 0, j = 0; i < steps.size(); ++i) {
+            while (steps[j].first < steps[i].first - 1000)
+                ++j;
+            most = std::max(most, int(i - j + 1));
+        }
+        return most;
+    }
 };
 
 TEST_F(Attract, TimelineFromTheStartOverTwoSwings)
@@ -105,6 +131,75 @@ TEST_F(Attract, TimelineFromTheStartOverTwoSwings)
         EXPECT_GE(at(step) - at(step - 1), 50);
         EXPECT_LE(at(step) - at(step - 1), 400);
     }
+}
+
+TEST_F(Attract, LessMotionLengthensOnlyTheFastGapsAndKeepsTheOrder)
+{
+    // The default's steps over two swings, then a fresh animation with less motion asked for
+    // before its first step.
+    const auto usual = stepsOver(47700);
+    ASSERT_EQ(usual.size(), 211u);
+    EXPECT_EQ(mostStepsInASecond(usual), 14) << "the default's fastest second";
+
+    core::BallRack calmBalls;
+    core::AttractAnimation calm(clock, calmBalls);
+    calm.setReducedMotion(true);
+    EXPECT_EQ(calm.interval(), 400) << "the first gap is a slow one and stays";
+    std::vector<std::int64_t> calmSteps;
+    QObject::connect(&calmBalls, &core::BallRack::changed, [&](core::Ball b) {
+        if (calmBalls.bright(b)) {
+            EXPECT_EQ(b, core::ballAt(int(calmSteps.size() % 4))) << "clockwise from red";
+            calmSteps.push_back(clock.nowMs());
+        }
+    });
+    attract.setRunning(false);
+    const std::int64_t start = clock.nowMs();
+    calm.setRunning(true);
+    while (calmSteps.size() < usual.size())
+        advance(1);
+    for (std::size_t i = 0; i < usual.size(); ++i) {
+        const std::int64_t usualGap = usual[i].first - (i ? usual[i - 1].first : 0);
+        const std::int64_t calmGap = calmSteps[i] - (i ? calmSteps[i - 1] : start);
+        ASSERT_EQ(calmGap, std::max<std::int64_t>(usualGap, core::kCalmestStepMs)) << "step " << i + 1;
+    }
+    std::vector<std::pair<std::int64_t, core::Ball>> timed;
+    for (std::int64_t t : calmSteps)
+        timed.emplace_back(t, core::Ball::Red);
+    EXPECT_EQ(mostStepsInASecond(timed), 3);
+}
+
+TEST_F(Attract, LessMotionAskedForOrGivenUpWhileItRuns)
+{
+    for (int i = 0; i < 36; ++i)
+        nextStep();  // yellow bright, the fastest gap (50 ms) next
+    ASSERT_EQ(attract.interval(), 50);
+    advance(30);
+    attract.setReducedMotion(true);  // the next step comes a calm gap from now, not sooner
+    EXPECT_EQ(attract.interval(), core::kCalmestStepMs);
+    auto steps = stepsOver(core::kCalmestStepMs - 1);
+    EXPECT_TRUE(steps.empty());
+    steps = stepsOver(1);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].second, Red) << "the order goes on";
+    EXPECT_EQ(attract.interval(), core::kCalmestStepMs) << "the pace's 55 ms, lengthened";
+
+    // The pace went on swinging underneath: given up, the next step is the pace's own gap away.
+    nextStep();
+    nextStep();  // the pace's 55 and 60 ms gaps, each 350 ms long
+    attract.setReducedMotion(false);
+    EXPECT_EQ(attract.interval(), 65);
+    steps = stepsOver(65);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].second, Yellow);
+    EXPECT_EQ(attract.interval(), 70);
+
+    // Asked for in the slow phase, it changes nothing there.
+    while (attract.interval() < 390)
+        nextStep();
+    attract.setReducedMotion(true);
+    EXPECT_EQ(attract.interval(), 390);
+    attract.setReducedMotion(true);
+    EXPECT_EQ(attract.interval(), 390);
 }
 
 TEST_F(Attract, StoppingAndStartingKeepThePaceAndTheDirection)

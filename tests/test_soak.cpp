@@ -195,9 +195,9 @@ protected:
                       static_cast<long>(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007)));
         rng_.seed(seed_);
         draws_ = std::make_unique<SeededRandom>(seed_ + 1);
-        services_ = std::make_unique<platform::Services>(platform::Services{clock_, p.sound, *draws_, p.messages, p.end,
-                                                                            p.display, p.launcher, p.folder.path(),
-                                                                            p.dataHome.path(), p.configHome.path()});
+        services_ = std::make_unique<platform::Services>(
+            platform::Services{clock_, p.sound, *draws_, p.messages, p.end, p.display, p.launcher, p.folder.path(),
+                               p.dataHome.path(), p.configHome.path(), p.motion});
         controller_ = std::make_unique<app::BoardController>(*services_, *p.switched, p.makeStore());
         board().show();
         qApp->installEventFilter(&watch_);
