@@ -56,9 +56,6 @@ public:
     // settings daemon may put its mode back as soon as it sees ours.
     static constexpr int kSwitchSettleMs = 250;
 
-    // Whether the choice of presentation is in.
-    bool chosen() const { return chosen_; }
-
 signals:
     // The splash is on the screen: the slow steps of the start (the audio device) may run now.
     void splashUp();

@@ -40,10 +40,4 @@ bool HeldKeys::release(const QKeyEvent& e)
     return wasDown;
 }
 
-bool HeldKeys::held(const QKeyEvent& e) const
-{
-    const auto it = keys_.find(identity(e));
-    return it != keys_.end() && it->second.down;
-}
-
 }  // namespace ui

@@ -23,7 +23,6 @@ public:
     bool press(const QKeyEvent& e);
     // Whether the release ends a hold; false for a release marked as a repeat.
     bool release(const QKeyEvent& e);
-    bool held(const QKeyEvent& e) const;
 
     // Longer than the first repeat's delay on any desktop (250 to 1000 ms).
     static constexpr quint64 kSilentLetGoMs = 1500;

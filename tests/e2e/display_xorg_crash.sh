@@ -62,6 +62,12 @@ after_end() {  # after_end WHAT: the desktop as before, no watcher, no mode of o
   check "$1: the layout file is gone" absent "$([[ -e $layout_file ]] && echo present || echo absent)"
 }
 
+hotplug_layout() {
+  xtry xrandr --current | grep -E '^DUMMY[01] ' | awk '{print $1, ($3 == "primary" ? $4 : $3)}'
+}
+
+# TESSALA_E2E_ONLY_RANDOM=1 leaves out parts 1 to 3, for a long run of seeds.
+if [[ -z ${TESSALA_E2E_ONLY_RANDOM:-} ]]; then
 # 1. Both killed at once: the desktop stays switched, the file tells the next start.
 start_program
 check "switched" 800x600 "$(wait_size 800x600)"
@@ -92,9 +98,6 @@ stop_program KILL
 after_end "the watcher killed, then the program"
 
 # 3. A monitor lit while the board is up stays lit, right of the first one given back.
-hotplug_layout() {
-  xtry xrandr --current | grep -E '^DUMMY[01] ' | awk '{print $1, ($3 == "primary" ? $4 : $3)}'
-}
 for end in EXIT KILL; do
   start_program
   check "$end: switched" 800x600 "$(wait_size 800x600)"
@@ -116,6 +119,8 @@ for end in EXIT KILL; do
   xtry xrandr --fb 1024x768 --fbmm 400x300
   check_layout_as "$end: the desktop once the second monitor is off again" "$desktop"
 done
+
+fi
 
 # 4. Random events at random moments, replayable by their seed: while the board is up, a few of
 # minimise and restore, a second monitor lit, a mode change of the first; then SIGTERM, EXIT, or
@@ -191,6 +196,9 @@ desktop_as_before() {
 # Seeds that once failed: a mode change of the switched monitor, then both processes killed.
 random_rounds 16331 4
 random_rounds 41 1
-random_rounds "${TESSALA_E2E_SEED:-$RANDOM}" "${TESSALA_E2E_ROUNDS:-4}"
+# TESSALA_E2E_SEEDS="1 2 3 ..." runs each of those seeds instead of one drawn at random.
+for seed in ${TESSALA_E2E_SEEDS:-${TESSALA_E2E_SEED:-$RANDOM}}; do
+  random_rounds "$seed" "${TESSALA_E2E_ROUNDS:-4}"
+done
 
 finish
