@@ -9,6 +9,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -134,6 +135,27 @@ void Stage::minimiseNowOutOfFullScreen()
     minimiseOnceOutOfFullScreen_ = false;
     viewport()->repaint();  // the frame that makes the plain window the compositor's
     setWindowState(Qt::WindowMinimized);
+}
+
+// The view would move the keyboard from one placed window to the next on Tab, before any window
+// saw the key. A placed window gets Tab as it would on its own: its focused widget takes it, so
+// the board's mode button answers it, and the exit page moves between its button and its link
+// (a widget's own focus chain passes through its window's proxy).
+bool Stage::event(QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(scene()->focusItem());
+                proxy && proxy->widget()) {
+                QWidget* window = proxy->widget();
+                QWidget* focused = window->focusWidget();
+                QCoreApplication::sendEvent(focused ? focused : window, e);
+                return true;
+            }
+        }
+    }
+    return QGraphicsView::event(e);
 }
 
 void Stage::resizeEvent(QResizeEvent* e)

@@ -56,6 +56,8 @@ signals:
     void windowStateChanged();
 
 protected:
+    // Tab and Shift+Tab are keys of the placed windows, never the stage's own focus chain.
+    bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     // The window's exposure: whether the window system hid it since a minimise.
