@@ -84,6 +84,38 @@ private:
     MenuItem item_;
 };
 
+// The mute button: a toggle, checked while the sound is muted, named by the state it shows.
+class MuteControl final : public PaintedControl {
+public:
+    MuteControl(QWidget* button, BoardWindow* board) : PaintedControl(button, QAccessible::Button), board_(board) { }
+
+    QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() || action == toggleAction())
+            press();
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return board_->muteButtonName();
+        return PaintedControl::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = PaintedControl::state();
+        s.checkable = true;
+        s.checked = board_->mutedMarkShown();
+        s.focusable = false;
+        return s;
+    }
+
+private:
+    void press() override { board_->pressMuteButton(); }
+
+    BoardWindow* board_;
+};
+
 class LinkControl final : public PaintedControl {
 public:
     explicit LinkControl(LinkLabel* link) : PaintedControl(link, QAccessible::Link) { }
@@ -147,6 +179,9 @@ QAccessibleInterface* controlFor(const QString& className, QObject* object)
         if (item.isValid())
             if (auto* board = qobject_cast<BoardWindow*>(w->parentWidget()))
                 return new MenuItemControl(w, board, MenuItem(item.toInt()));
+        if (w->property(kMuteButtonProperty).toBool())
+            if (auto* board = qobject_cast<BoardWindow*>(w->parentWidget()))
+                return new MuteControl(w, board);
     }
     return nullptr;
 }

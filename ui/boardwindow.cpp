@@ -82,9 +82,10 @@ BoardWindow::BoardWindow(const Art& pictures) : QWidget(nullptr, Qt::Window | Qt
     nameBox_->setText(core::texts::kNamePrompt);
     nameBox_->hide();
     nameBox_->installEventFilter(this);
-    mutedMark_ = new Picture(this, layout::kMutedMark, pictures.pixmap(QStringLiteral("muted")));
-    mutedMark_->setObjectName(QStringLiteral("mutedMark"));
-    mutedMark_->hide();
+    soundOn_ = pictures.pixmap(QStringLiteral("sound"));
+    soundOff_ = pictures.pixmap(QStringLiteral("muted"));
+    muteButton_ = new Picture(this, layout::kMutedMark, soundOn_);
+    muteButton_->setObjectName(QStringLiteral("muteButton"));
 
     for (core::Ball b : core::kBalls) {
         const int i = core::indexOf(b);
@@ -134,6 +135,7 @@ BoardWindow::BoardWindow(const Art& pictures) : QWidget(nullptr, Qt::Window | Qt
     connect(revealSpot_, &Picture::pressed, this,
             [this](Qt::MouseButton, Qt::KeyboardModifiers modifiers) { emit revealSpotPressed(modifiers); });
     connect(nameBox_, &NameBox::entered, this, &BoardWindow::nameEntered);
+    connect(muteButton_, &Picture::clicked, this, &BoardWindow::mutePressed);
 
     // What a screen reader finds: the balls and menu items as buttons, the texts as labels.
     installAccessibility();
@@ -145,7 +147,7 @@ BoardWindow::BoardWindow(const Art& pictures) : QWidget(nullptr, Qt::Window | Qt
         zone->setProperty(kMenuItemProperty, int(item));
     showScore(1, 0);
     showScore(2, 0);
-    mutedMark_->setAccessibleName(core::texts::kMutedName);
+    muteButton_->setProperty(kMuteButtonProperty, true);
     aboutPanel_->setAccessibleName(core::texts::kVersion);
 
     // Names for tests and accessibility tools.
@@ -235,11 +237,29 @@ void BoardWindow::showReveal(const QString& text)
 
 void BoardWindow::hideReveal() { revealLine_->hide(); }
 
-void BoardWindow::showMuted(bool muted) { mutedMark_->setVisible(muted); }
+// A screen reader hears of the new state as the button's checked state and its new name.
+void BoardWindow::showMuted(bool muted)
+{
+    if (muted == mutedShown_)
+        return;
+    mutedShown_ = muted;
+    muteButton_->setPicture(muted ? soundOff_ : soundOn_);
+    QAccessible::State checked;
+    checked.checked = true;
+    QAccessibleStateChangeEvent toggled(muteButton_, checked);
+    QAccessible::updateAccessibility(&toggled);
+    QAccessibleEvent renamed(muteButton_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
+}
+
+QString BoardWindow::muteButtonName() const
+{
+    return mutedShown_ ? core::texts::kMutedName : core::texts::kSoundOnName;
+}
 
 bool BoardWindow::aboutShown() const { return !aboutPanel_->isHidden(); }
 bool BoardWindow::revealShown() const { return !revealLine_->isHidden(); }
-bool BoardWindow::mutedMarkShown() const { return !mutedMark_->isHidden(); }
+bool BoardWindow::mutedMarkShown() const { return mutedShown_; }
 QString BoardWindow::revealText() const { return revealLine_->text(); }
 QString BoardWindow::status() const { return statusLine_->text(); }
 QString BoardWindow::scoreText(int player) const { return scoreTexts_[player - 1]->text(); }
