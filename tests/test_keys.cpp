@@ -587,9 +587,15 @@ protected:
     // window that has the keyboard (the release where the keyboard is once the press is handled),
     // each with a time stamp of its own, as a press stamped as its key's last release would be a
     // held key's repeat.
-    void type(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    void type(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { type(k, mods, k, mods); }
+    // The release as another key: a modifier let go first changes the key it reports.
+    void type(Qt::Key k, Qt::KeyboardModifiers mods, Qt::Key releasedAs, Qt::KeyboardModifiers releasedWith)
     {
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            if (type == QEvent::KeyRelease) {
+                k = releasedAs;
+                mods = releasedWith;
+            }
             QCoreApplication::processEvents();
             QWidget* active = QApplication::activeWindow();
             if (!active && type == QEvent::KeyRelease)
@@ -631,6 +637,11 @@ TEST_P(EveryKey, DoesWhatItsClickDoes)
     EXPECT_EQ(b.window().status(), texts::kTwoPlayerMode);
     type(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(b.game().playerCount(), 1) << "Shift+Tab";
+    EXPECT_FALSE(b.window().menuItemLit(MenuItem::Mode)) << "the key's light stays on";
+    type(Qt::Key_Backtab, Qt::ShiftModifier, Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_EQ(b.game().playerCount(), 2) << "Shift+Tab, Shift let go first";
+    EXPECT_FALSE(b.window().menuItemLit(MenuItem::Mode)) << "the key's light stays on";
+    type(Qt::Key_Tab);
 
     type(Qt::Key_H);
     EXPECT_TRUE(b.highScores().panelShown()) << "H opens the table";

@@ -22,6 +22,10 @@ namespace {
 
 const QColor kScreen{0x25, 0x07, 0x28};
 
+// The key that lit an item, the same at its release whatever the modifiers do meanwhile: Shift+Tab
+// comes as Backtab, and its release as Tab when Shift is let go first.
+int lightKey(const QKeyEvent& e) { return e.key() == Qt::Key_Backtab ? int(Qt::Key_Tab) : e.key(); }
+
 QString ballArt(core::Ball b, const char* suffix = "")
 {
     return QStringLiteral("ball%1%2").arg(core::numberOf(b)).arg(QLatin1String(suffix));
@@ -388,7 +392,7 @@ void BoardWindow::keyPressEvent(QKeyEvent* e)
         if (const auto* item = std::get_if<MenuItem>(&intent)) {
             if (Picture* lit = litPicture(*item); lit->isHidden()) {
                 lit->show();
-                keyLights_.emplace_back(e->key(), lit);
+                keyLights_.emplace_back(lightKey(*e), lit);
             }
         }
         return;
@@ -400,7 +404,7 @@ void BoardWindow::keyPressEvent(QKeyEvent* e)
         Picture* lit = litPicture(*item);
         if (lit->isHidden()) {
             lit->show();
-            keyLights_.emplace_back(e->key(), lit);
+            keyLights_.emplace_back(lightKey(*e), lit);
         }
         pressItemByKey(*item);
     } else if (std::holds_alternative<ClosePanel>(intent)) {
@@ -418,12 +422,12 @@ void BoardWindow::keyReleaseEvent(QKeyEvent* e)
         return;
     bool lit = false;
     for (const auto& [key, picture] : keyLights_) {
-        if (key == e->key()) {
+        if (key == lightKey(*e)) {
             picture->hide();
             lit = true;
         }
     }
-    std::erase_if(keyLights_, [e](const std::pair<int, Picture*>& light) { return light.first == e->key(); });
+    std::erase_if(keyLights_, [e](const std::pair<int, Picture*>& light) { return light.first == lightKey(*e); });
     if (!lit)
         e->ignore();
 }
