@@ -10,6 +10,7 @@
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -44,6 +45,11 @@ Stage::Stage(const Art& pictures) : QGraphicsView(static_cast<QWidget*>(nullptr)
     // only its own pixels.
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     setOptimizationFlags(QGraphicsView::DontSavePainterState);
+    // Each pixel of a frame is painted once: the windows on the stage paint their own, and the
+    // view paints black only where no opaque window lies (drawBackground). Filled first, the whole
+    // frame would cost twice over, at the screen's density.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
 }
@@ -156,6 +162,18 @@ bool Stage::event(QEvent* e)
         }
     }
     return QGraphicsView::event(e);
+}
+
+void Stage::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    QRegion bare(rect.toAlignedRect());
+    for (QGraphicsItem* item : scene()->items()) {
+        auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item);
+        if (proxy && proxy->isVisible() && proxy->widget() && proxy->widget()->testAttribute(Qt::WA_OpaquePaintEvent))
+            bare -= proxy->sceneBoundingRect().toRect();
+    }
+    for (const QRect& r : bare)
+        painter->fillRect(r, Qt::black);
 }
 
 void Stage::resizeEvent(QResizeEvent* e)
