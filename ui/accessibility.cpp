@@ -40,7 +40,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = PaintedControl::state();
-        // A lit ball is hidden behind the board's own bright picture; it takes no press either.
+        // A lit ball steps aside for the board's own bright picture; it takes no press either.
         s.invisible = false;
         s.disabled = !takesPresses();
         s.focusable = false;
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    bool takesPresses() const { return !widget()->isHidden() && widget()->isEnabled(); }
+    bool takesPresses() const { return !static_cast<BallButton*>(widget())->aside() && widget()->isEnabled(); }
     void press() override
     {
         if (takesPresses())

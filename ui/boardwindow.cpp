@@ -171,8 +171,8 @@ void BoardWindow::showBall(core::Ball ball, bool bright, bool enabled)
 {
     // A bright ball is the board's own picture: the dim ball and its reflection step aside.
     const int i = core::indexOf(ball);
-    balls_[i]->setVisible(!bright);
-    reflections_[i]->setVisible(!bright);
+    balls_[i]->setAside(bright);
+    reflections_[i]->setAside(bright);
     balls_[i]->setEnabled(enabled);
 }
 
@@ -273,12 +273,12 @@ bool BoardWindow::namePromptShown() const { return !nameBox_->isHidden(); }
 QString BoardWindow::nameText() const { return nameBox_->text(); }
 bool BoardWindow::ballLooksBright(core::Ball b) const
 {
-    return balls_[core::indexOf(b)]->isHidden() && reflections_[core::indexOf(b)]->isHidden();
+    return balls_[core::indexOf(b)]->aside() && reflections_[core::indexOf(b)]->aside();
 }
 bool BoardWindow::ballTakesPresses(core::Ball b) const
 {
     const BallButton* ball = balls_[core::indexOf(b)];
-    return !ball->isHidden() && ball->isEnabled();
+    return !ball->aside() && ball->isEnabled();
 }
 bool BoardWindow::menuItemEnabled(MenuItem item) const { return litPicture(item)->isEnabled(); }
 bool BoardWindow::menuItemLit(MenuItem item) const { return !litPicture(item)->isHidden(); }
