@@ -464,8 +464,10 @@ void paintAboutButton(QPainter& p, bool lit)
     p.restore();
 }
 
-// A round plate like the about item's, engraved with a loudspeaker struck through in red.
-void paintMutedMark(QPainter& p)
+// A round plate like the about item's, engraved with a loudspeaker sending out its waves: the mute
+// button while the sound is on. Struck, the loudspeaker has a red stroke through it: the sound is
+// muted.
+void paintSoundButton(QPainter& p, bool struck)
 {
     p.save();
     const QRectF faceBox = paintRoundPlate(p, layout::kMutedMark, false);
@@ -488,6 +490,10 @@ void paintMutedMark(QPainter& p)
     p.fillPath(speaker.translated(0.9, 0.9), QColor(0xF0, 0xF4, 0xFA, 170));
     p.fillPath(speaker, QColor(0x16, 0x1A, 0x2E));
     p.strokePath(waves, wavePen);
+    if (!struck) {
+        p.restore();
+        return;
+    }
     // The stroke that says "off", from top right to bottom left, over everything.
     const QLineF slash(c + QPointF(9, -9), c + QPointF(-9, 9));
     p.setPen(QPen(QColor(0xF0, 0xF4, 0xFA, 200), 4.2, Qt::SolidLine, Qt::RoundCap));
@@ -708,13 +714,13 @@ void addBoardArt(ArtList& out)
     out.emplace_back(QStringLiteral("exit-lit"), lit.image.copy(inPixels(qrect(layout::kExitLit))));
     out.emplace_back(QStringLiteral("about-lit"), lit.image.copy(inPixels(qrect(layout::kAboutLit))));
     out.emplace_back(QStringLiteral("minimise-lit"), lit.image.copy(inPixels(qrect(layout::kMinimiseLit))));
-    {
+    for (bool struck : {false, true}) {
         QImage marked = board.image.copy(inPixels(qrect(layout::kMutedMark)));
         QPainter p(&marked);
         p.translate(-layout::kMutedMark.x, -layout::kMutedMark.y);
-        paintMutedMark(p);
+        paintSoundButton(p, struck);
         p.end();
-        out.emplace_back(QStringLiteral("muted"), marked);
+        out.emplace_back(struck ? QStringLiteral("muted") : QStringLiteral("sound"), marked);
     }
 
     const QRect mode = inPixels(qrect(layout::kModeButton));

@@ -89,7 +89,9 @@ inline const QString kAboutItem = QStringLiteral("About Tessala");
 inline const QString kMinimiseItem = QStringLiteral("Minimise");
 // %1 is the player's number, %2 the score.
 inline const QString kScoreName = QStringLiteral("Player %1 score: %2");
+// The mute button's name: what it says of the sound.
 inline const QString kMutedName = QStringLiteral("Sound muted");
+inline const QString kSoundOnName = QStringLiteral("Sound on");
 inline const QString kHighScoresName = QStringLiteral("Hi-scores");
 // %1 is the rank, %2 the name, %3 the score.
 inline const QString kHighScoreRowName = QStringLiteral("%1. %2, %3");

@@ -70,9 +70,10 @@ TEST_F(Accessible, TheBallsAndMenuItemsAreButtonsNamedAsTheyReadAndTheirPressPre
     std::vector<QString> names;
     for (const auto& [name, iface] : buttons())
         names.push_back(name);
-    const std::vector<QString> want{
-        "1 PLAYER", "About Tessala", "Blue ball, bottom right", "EXIT",  "Green ball, top right",
-        "HI-SCORE", "Minimise",      "Red ball, top left",      "START", "Yellow ball, bottom left"};
+    const std::vector<QString> want{"1 PLAYER", "About Tessala",           "Blue ball, bottom right",
+                                    "EXIT",     "Green ball, top right",   "HI-SCORE",
+                                    "Minimise", "Red ball, top left",      "START",
+                                    "Sound on", "Yellow ball, bottom left"};
     EXPECT_EQ(names, want);
 
     // Waiting, the balls take no press and say so.

@@ -60,6 +60,7 @@ TEST(Art, EveryPictureLoadsAtItsSize)
         {"about-lit", 39, 39},
         {"minimise-lit", 25, 26},
         {"muted", kMutedMark.w, kMutedMark.h},
+        {"sound", kMutedMark.w, kMutedMark.h},
         {"oneplayer", 90, 27},
         {"oneplayer-lit", 90, 27},
         {"twoplayers", 90, 27},
@@ -159,10 +160,10 @@ double meanDifference(const QImage& a, const QImage& b)
 TEST(Art, EveryPictureIsDrawnAgainAtDensitiesTwoAndThree)
 {
     const char* names[]
-        = {"board",        "ball1",          "ball2",         "ball3",          "ball4",          "ball1mask",
-           "reflection1",  "reflection4",    "start-lit",     "highscores-lit", "exit-lit",       "about-lit",
-           "minimise-lit", "oneplayer",      "oneplayer-lit", "twoplayers",     "twoplayers-lit", "icon",
-           "aboutpanel",   "highscorepanel", "splash",        "exitpage",       "linkcursor",     "muted"};
+        = {"board",         "ball1",      "ball2",          "ball3",    "ball4",      "ball1mask",      "reflection1",
+           "reflection4",   "start-lit",  "highscores-lit", "exit-lit", "about-lit",  "minimise-lit",   "oneplayer",
+           "oneplayer-lit", "twoplayers", "twoplayers-lit", "icon",     "aboutpanel", "highscorepanel", "splash",
+           "exitpage",      "linkcursor", "muted",          "sound"};
     for (const char* name : names) {
         const QImage one = art(name).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(one.isNull()) << name;
@@ -179,7 +180,7 @@ TEST(Art, EveryPictureIsDrawnAgainAtDensitiesTwoAndThree)
             const bool pointer = n == "linkcursor";
             // The mute mark is a small picture of thin strokes: the smoothing of a stroke's edge
             // is a larger share of it than of any other picture.
-            const double allowed = pointer ? 8.0 : n == "muted" ? 3.0 : 2.0;
+            const double allowed = pointer ? 8.0 : n == "muted" || n == "sound" ? 3.0 : 2.0;
             EXPECT_LT(meanDifference(back, one), allowed);
             if (!pointer && n != "minimise-lit" && n.find("mask") == std::string_view::npos) {
                 const QImage stretched = one.scaled(finer.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -3,6 +3,7 @@
 #include "core/texts.h"
 #include "tests/fixture.h"
 #include "ui/boardkeys.h"
+#include "ui/exitpage.h"
 #include "ui/heldkeys.h"
 #include "ui/highscorepanel.h"
 #include "ui/layout.h"
@@ -10,6 +11,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -572,6 +576,152 @@ TEST_F(ExitKey, CtrlQEndsTheBoardAsExitDoes)
     p.clock.advance(5000);
     EXPECT_EQ(p.sound.played.size(), sounded) << "the game's timers stopped";
 }
+
+// Every key of the board's table, typed as the window system types it (to the focused widget of
+// the window that has the keyboard), on both presentations: the board in a window of its own on
+// the switched display, and the board scaled on the stage, which holds every window in one.
+class EveryKey : public ApplicationTest, public ::testing::WithParamInterface<platform::Presentation> {
+protected:
+    void SetUp() override { presentation = GetParam(); }
+    // A press and its release as the window system delivers them: to the focused widget of the
+    // window that has the keyboard (the release where the keyboard is once the press is handled),
+    // each with a time stamp of its own, as a press stamped as its key's last release would be a
+    // held key's repeat.
+    void type(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { type(k, mods, k, mods); }
+    // The release as another key: a modifier let go first changes the key it reports.
+    void type(Qt::Key k, Qt::KeyboardModifiers mods, Qt::Key releasedAs, Qt::KeyboardModifiers releasedWith)
+    {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            if (type == QEvent::KeyRelease) {
+                k = releasedAs;
+                mods = releasedWith;
+            }
+            QCoreApplication::processEvents();
+            QWidget* active = QApplication::activeWindow();
+            if (!active && type == QEvent::KeyRelease)
+                return;  // the press closed the last window
+            ASSERT_TRUE(active) << "no window has the keyboard for key " << k;
+            QWidget* to = active->focusWidget() ? active->focusWidget() : active;
+            QKeyEvent e(type, k, mods);
+            e.setTimestamp(stamp_ += 20);
+            QApplication::sendEvent(to, &e);
+        }
+    }
+    // Advances until every ball takes presses in the input phase; fails after a minute.
+    void untilPressable()
+    {
+        auto pressable = [this] {
+            if (board()->game().phase() != core::Phase::Input)
+                return false;
+            for (Ball b : core::kBalls)
+                if (!board()->window().ballTakesPresses(b))
+                    return false;
+            return true;
+        };
+        for (int i = 0; i < 1200 && !pressable(); ++i)
+            p.clock.advance(50);
+        ASSERT_TRUE(pressable());
+    }
+
+private:
+    ulong stamp_ = 1000;
+};
+
+TEST_P(EveryKey, DoesWhatItsClickDoes)
+{
+    startToBoard();
+    app::BoardController& b = *board();
+
+    type(Qt::Key_Tab);
+    EXPECT_EQ(b.game().playerCount(), 2) << "Tab";
+    EXPECT_EQ(b.window().status(), texts::kTwoPlayerMode);
+    type(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(b.game().playerCount(), 1) << "Shift+Tab";
+    EXPECT_FALSE(b.window().menuItemLit(MenuItem::Mode)) << "the key's light stays on";
+    type(Qt::Key_Backtab, Qt::ShiftModifier, Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_EQ(b.game().playerCount(), 2) << "Shift+Tab, Shift let go first";
+    EXPECT_FALSE(b.window().menuItemLit(MenuItem::Mode)) << "the key's light stays on";
+    type(Qt::Key_Tab);
+
+    type(Qt::Key_H);
+    EXPECT_TRUE(b.highScores().panelShown()) << "H opens the table";
+    type(Qt::Key_H);
+    EXPECT_FALSE(b.highScores().panelShown()) << "H closes it";
+    type(Qt::Key_H);
+    type(Qt::Key_Escape);
+    EXPECT_FALSE(b.highScores().panelShown()) << "Esc closes it";
+
+    type(Qt::Key_F1);
+    EXPECT_TRUE(b.window().aboutShown()) << "F1 opens the credits";
+    type(Qt::Key_F1);
+    EXPECT_FALSE(b.window().aboutShown()) << "F1 closes them";
+    type(Qt::Key_F1);
+    type(Qt::Key_Escape);
+    EXPECT_FALSE(b.window().aboutShown()) << "Esc closes them";
+
+    type(Qt::Key_M);
+    EXPECT_TRUE(p.sound.muted()) << "M mutes";
+    EXPECT_TRUE(b.window().mutedMarkShown());
+    type(Qt::Key_M);
+    EXPECT_FALSE(p.sound.muted()) << "M gives the sound back";
+    EXPECT_FALSE(b.window().mutedMarkShown());
+
+    // Space starts; the rounds are repeated by the digits, the fourth by the keypad's places.
+    p.random.pushBalls({1, 2, 3, 4, 1});
+    type(Qt::Key_Space);
+    EXPECT_EQ(b.game().phase(), core::Phase::Playback) << "Space";
+    const Qt::Key digits[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
+    const Qt::Key keypad[] = {Qt::Key_7, Qt::Key_9, Qt::Key_3, Qt::Key_1};  // top left, clockwise
+    int presses = 0;
+    for (int round = 1; round <= 5; ++round) {
+        untilPressable();
+        const std::vector<Ball> sequence = b.game().sequence();
+        ASSERT_EQ(int(sequence.size()), round);
+        for (Ball ball : sequence) {
+            untilPressable();
+            const int i = core::indexOf(ball);
+            SCOPED_TRACE(testing::Message() << "round " << round << ", ball " << i + 1);
+            if (round == 4)
+                type(keypad[i], Qt::KeypadModifier);
+            else
+                type(digits[i]);
+            ++presses;
+            EXPECT_EQ(b.window().scoreText(1), QString::number(10 * presses));
+            ASSERT_FALSE(p.sound.played.empty());
+            EXPECT_EQ(p.sound.played.back().path, p.services.dataFile(QStringLiteral("%1.dat").arg(i + 1)));
+        }
+    }
+
+    // Ctrl+Q is EXIT. The exit page has the keyboard: Tab and Shift+Tab move between "Quitter" and
+    // the link, Esc presses "Quitter".
+    type(Qt::Key_Q, Qt::ControlModifier);
+    testing_support::runDeferredDeletes();
+    EXPECT_EQ(board(), nullptr) << "Ctrl+Q";
+    ui::ExitPage* page = application().exitPage();
+    ASSERT_TRUE(page);
+    auto* link = page->findChild<QLabel*>(QStringLiteral("link"));
+    auto* quit = page->findChild<QPushButton*>(QStringLiteral("quit"));
+    EXPECT_EQ(page->focusWidget(), quit);
+    type(Qt::Key_Tab);
+    EXPECT_EQ(page->focusWidget(), link);
+    type(Qt::Key_Tab);
+    EXPECT_EQ(page->focusWidget(), quit);
+    type(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(page->focusWidget(), link);
+    type(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(page->focusWidget(), quit);
+    type(Qt::Key_Escape);
+    EXPECT_EQ(p.end.ended, 1);
+    EXPECT_TRUE(p.launcher.launched.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Presentations, EveryKey,
+                         ::testing::Values(platform::Presentation::SwitchedMode,
+                                           platform::Presentation::ScaledFullScreen),
+                         [](const ::testing::TestParamInfo<platform::Presentation>& kind) {
+                             return std::string(kind.param == platform::Presentation::ScaledFullScreen ? "Scaled"
+                                                                                                       : "Switched");
+                         });
 
 }  // namespace
 

@@ -1,10 +1,13 @@
-// The mute key: M silences every sound and gives it back, the choice is kept in the player's
-// settings folder for the next run, and the game's pace never changes with it.
+// The mute key and button: M, or a click on the button, silences every sound and gives it back,
+// the choice is kept in the player's settings folder for the next run, and the game's pace never
+// changes with it.
 #include "core/texts.h"
 #include "platform/playersettings.h"
 #include "tests/fixture.h"
+#include "ui/layout.h"
 #include "ui/widgets.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -59,9 +62,10 @@ protected:
 TEST_F(Mute, MSilencesEverySoundUntilPressedAgainAndShowsAMarkMeanwhile)
 {
     EXPECT_FALSE(board().mutedMarkShown());
-    const auto* mark = board().findChild<ui::Picture*>(QStringLiteral("mutedMark"));
+    const auto* mark = board().findChild<ui::Picture*>(QStringLiteral("muteButton"));
     ASSERT_TRUE(mark);
-    EXPECT_FALSE(mark->picture().isNull()) << "the mark has no picture";
+    ASSERT_FALSE(mark->picture().isNull()) << "the button has no picture";
+    const QImage soundOn = mark->picture().toImage();
     p.random.pushBalls({1, 2});
     startGame();
     untilInput();
@@ -70,6 +74,7 @@ TEST_F(Mute, MSilencesEverySoundUntilPressedAgainAndShowsAMarkMeanwhile)
     key(Qt::Key_M);
     EXPECT_TRUE(p.sound.muted());
     EXPECT_TRUE(board().mutedMarkShown());
+    EXPECT_NE(mark->picture().toImage(), soundOn) << "the button still shows the sound on";
     EXPECT_EQ(p.sound.stopped, 1) << "the sound playing when M was pressed was not cut off";
     // A press and a whole playback of two balls: nothing sounds.
     repeatSequence();
@@ -80,10 +85,57 @@ TEST_F(Mute, MSilencesEverySoundUntilPressedAgainAndShowsAMarkMeanwhile)
     key(Qt::Key_M);
     EXPECT_FALSE(p.sound.muted());
     EXPECT_FALSE(board().mutedMarkShown());
+    EXPECT_EQ(mark->picture().toImage(), soundOn);
     repeatSequence();
     ASSERT_EQ(p.sound.played.size(), 3u);
     EXPECT_EQ(p.sound.played[1].path, soundFile(1));
     EXPECT_EQ(p.sound.played[2].path, soundFile(2));
+}
+
+// The mute button: a click with the left or the right button, at its place on the board, does
+// what M does, whatever else is going on; a screen reader finds a checkable button, checked while
+// muted, named by its state, whose action toggles it.
+TEST_F(Mute, AClickOnTheButtonMutesAndASecondGivesTheSoundBack)
+{
+    const QPoint button = ui::toQRect(layout::kMutedMark).center();
+    QWidget* widget = board().childAt(button);
+    ASSERT_TRUE(widget);
+    ASSERT_EQ(widget->objectName(), "muteButton") << "something covers the button";
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->role(), QAccessible::Button);
+    EXPECT_TRUE(control->state().checkable);
+    EXPECT_FALSE(control->state().checked);
+    EXPECT_EQ(control->text(QAccessible::Name), core::texts::kSoundOnName);
+
+    p.random.pushBalls({1, 2});
+    startGame();
+    untilInput();
+    const std::size_t sounded = p.sound.played.size();
+    pressBoardAt(button);
+    EXPECT_TRUE(p.sound.muted());
+    EXPECT_TRUE(board().mutedMarkShown());
+    EXPECT_EQ(game().phase(), core::Phase::Input) << "the click is no press of the game's";
+    EXPECT_TRUE(control->state().checked);
+    EXPECT_EQ(control->text(QAccessible::Name), core::texts::kMutedName);
+    QSettings kept(settingsFile(p), QSettings::IniFormat);
+    EXPECT_TRUE(kept.value("sound/muted").toBool()) << "kept as M keeps it";
+    repeatSequence();
+    EXPECT_EQ(p.sound.played.size(), sounded);
+
+    pressBoardAt(button, Qt::RightButton);
+    EXPECT_FALSE(p.sound.muted());
+    EXPECT_FALSE(board().mutedMarkShown());
+    EXPECT_FALSE(control->state().checked);
+    EXPECT_EQ(control->text(QAccessible::Name), core::texts::kSoundOnName);
+
+    // The screen reader's action.
+    ASSERT_TRUE(control->actionInterface());
+    EXPECT_TRUE(control->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    control->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(p.sound.muted());
+    control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(p.sound.muted());
 }
 
 TEST_F(Mute, MutingChangesNoTiming)

@@ -40,7 +40,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = PaintedControl::state();
-        // A lit ball is hidden behind the board's own bright picture; it takes no press either.
+        // A lit ball steps aside for the board's own bright picture; it takes no press either.
         s.invisible = false;
         s.disabled = !takesPresses();
         s.focusable = false;
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    bool takesPresses() const { return !widget()->isHidden() && widget()->isEnabled(); }
+    bool takesPresses() const { return !static_cast<BallButton*>(widget())->aside() && widget()->isEnabled(); }
     void press() override
     {
         if (takesPresses())
@@ -82,6 +82,38 @@ private:
 
     BoardWindow* board_;
     MenuItem item_;
+};
+
+// The mute button: a toggle, checked while the sound is muted, named by the state it shows.
+class MuteControl final : public PaintedControl {
+public:
+    MuteControl(QWidget* button, BoardWindow* board) : PaintedControl(button, QAccessible::Button), board_(board) { }
+
+    QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() || action == toggleAction())
+            press();
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return board_->muteButtonName();
+        return PaintedControl::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = PaintedControl::state();
+        s.checkable = true;
+        s.checked = board_->mutedMarkShown();
+        s.focusable = false;
+        return s;
+    }
+
+private:
+    void press() override { board_->pressMuteButton(); }
+
+    BoardWindow* board_;
 };
 
 class LinkControl final : public PaintedControl {
@@ -147,6 +179,9 @@ QAccessibleInterface* controlFor(const QString& className, QObject* object)
         if (item.isValid())
             if (auto* board = qobject_cast<BoardWindow*>(w->parentWidget()))
                 return new MenuItemControl(w, board, MenuItem(item.toInt()));
+        if (w->property(kMuteButtonProperty).toBool())
+            if (auto* board = qobject_cast<BoardWindow*>(w->parentWidget()))
+                return new MuteControl(w, board);
     }
     return nullptr;
 }

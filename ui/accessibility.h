@@ -12,6 +12,8 @@ namespace ui {
 //    presses the ball, under the same rule as the mouse: only a ball that takes presses.
 //  - A menu item (a widget marked with markMenuItem) is a button whose name, state and press come
 //    from its board.
+//  - The mute button is a checkable button, checked while muted, named by its state; its press
+//    (or toggle) action mutes or gives the sound back.
 //  - A link (LinkLabel) is a link whose press clicks it.
 void installAccessibility();
 

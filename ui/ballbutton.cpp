@@ -45,8 +45,19 @@ void BallButton::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
 }
 
+void BallButton::setAside(bool aside)
+{
+    if (aside == aside_)
+        return;
+    aside_ = aside;
+    setAttribute(Qt::WA_TransparentForMouseEvents, aside);
+    update();
+}
+
 void BallButton::paintEvent(QPaintEvent*)
 {
+    if (aside_)
+        return;
     QPainter p(this);
     p.drawPixmap(0, 0, look_);
 }

@@ -12,9 +12,11 @@ namespace ui {
 
 // Keeps three promises the game relies on:
 //  1. a left-button press on a shown, enabled ball raises `pressed` once;
-//  2. a disabled ball raises nothing, and a hidden ball is not drawn and takes no press,
-//     which then falls on the board beneath;
-//  3. hiding the ball shows the board under it at once.
+//  2. a disabled ball raises nothing, and a ball stepped aside (setAside) is not drawn and takes
+//     no press, which then falls on the board beneath;
+//  3. stepping aside shows the board under it at once.
+// Stepping aside leaves the widget shown: a widget shown or hidden makes the toolkit ask the window
+// system where the pointer is, a round trip on every step of the attract animation.
 // Presses never reach what lies beneath a shown ball, enabled or not.
 class BallButton : public QWidget {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
 
     // The picture with the mask applied as its alpha channel.
     static QImage throughMask(const QImage& picture, const QImage& mask);
+    void setAside(bool aside);
+    bool aside() const { return aside_; }
 
 signals:
     void pressed();
@@ -35,6 +39,7 @@ protected:
 
 private:
     QPixmap look_;
+    bool aside_ = false;
 };
 
 }  // namespace ui

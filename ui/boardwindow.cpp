@@ -22,6 +22,10 @@ namespace {
 
 const QColor kScreen{0x25, 0x07, 0x28};
 
+// The key that lit an item, the same at its release whatever the modifiers do meanwhile: Shift+Tab
+// comes as Backtab, and its release as Tab when Shift is let go first.
+int lightKey(const QKeyEvent& e) { return e.key() == Qt::Key_Backtab ? int(Qt::Key_Tab) : e.key(); }
+
 QString ballArt(core::Ball b, const char* suffix = "")
 {
     return QStringLiteral("ball%1%2").arg(core::numberOf(b)).arg(QLatin1String(suffix));
@@ -82,9 +86,10 @@ BoardWindow::BoardWindow(const Art& pictures) : QWidget(nullptr, Qt::Window | Qt
     nameBox_->setText(core::texts::kNamePrompt);
     nameBox_->hide();
     nameBox_->installEventFilter(this);
-    mutedMark_ = new Picture(this, layout::kMutedMark, pictures.pixmap(QStringLiteral("muted")));
-    mutedMark_->setObjectName(QStringLiteral("mutedMark"));
-    mutedMark_->hide();
+    soundOn_ = pictures.pixmap(QStringLiteral("sound"));
+    soundOff_ = pictures.pixmap(QStringLiteral("muted"));
+    muteButton_ = new Picture(this, layout::kMutedMark, soundOn_);
+    muteButton_->setObjectName(QStringLiteral("muteButton"));
 
     for (core::Ball b : core::kBalls) {
         const int i = core::indexOf(b);
@@ -134,6 +139,7 @@ BoardWindow::BoardWindow(const Art& pictures) : QWidget(nullptr, Qt::Window | Qt
     connect(revealSpot_, &Picture::pressed, this,
             [this](Qt::MouseButton, Qt::KeyboardModifiers modifiers) { emit revealSpotPressed(modifiers); });
     connect(nameBox_, &NameBox::entered, this, &BoardWindow::nameEntered);
+    connect(muteButton_, &Picture::clicked, this, &BoardWindow::mutePressed);
 
     // What a screen reader finds: the balls and menu items as buttons, the texts as labels.
     installAccessibility();
@@ -145,7 +151,7 @@ BoardWindow::BoardWindow(const Art& pictures) : QWidget(nullptr, Qt::Window | Qt
         zone->setProperty(kMenuItemProperty, int(item));
     showScore(1, 0);
     showScore(2, 0);
-    mutedMark_->setAccessibleName(core::texts::kMutedName);
+    muteButton_->setProperty(kMuteButtonProperty, true);
     aboutPanel_->setAccessibleName(core::texts::kVersion);
 
     // Names for tests and accessibility tools.
@@ -165,8 +171,8 @@ void BoardWindow::showBall(core::Ball ball, bool bright, bool enabled)
 {
     // A bright ball is the board's own picture: the dim ball and its reflection step aside.
     const int i = core::indexOf(ball);
-    balls_[i]->setVisible(!bright);
-    reflections_[i]->setVisible(!bright);
+    balls_[i]->setAside(bright);
+    reflections_[i]->setAside(bright);
     balls_[i]->setEnabled(enabled);
 }
 
@@ -235,11 +241,29 @@ void BoardWindow::showReveal(const QString& text)
 
 void BoardWindow::hideReveal() { revealLine_->hide(); }
 
-void BoardWindow::showMuted(bool muted) { mutedMark_->setVisible(muted); }
+// A screen reader hears of the new state as the button's checked state and its new name.
+void BoardWindow::showMuted(bool muted)
+{
+    if (muted == mutedShown_)
+        return;
+    mutedShown_ = muted;
+    muteButton_->setPicture(muted ? soundOff_ : soundOn_);
+    QAccessible::State checked;
+    checked.checked = true;
+    QAccessibleStateChangeEvent toggled(muteButton_, checked);
+    QAccessible::updateAccessibility(&toggled);
+    QAccessibleEvent renamed(muteButton_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
+}
+
+QString BoardWindow::muteButtonName() const
+{
+    return mutedShown_ ? core::texts::kMutedName : core::texts::kSoundOnName;
+}
 
 bool BoardWindow::aboutShown() const { return !aboutPanel_->isHidden(); }
 bool BoardWindow::revealShown() const { return !revealLine_->isHidden(); }
-bool BoardWindow::mutedMarkShown() const { return !mutedMark_->isHidden(); }
+bool BoardWindow::mutedMarkShown() const { return mutedShown_; }
 QString BoardWindow::revealText() const { return revealLine_->text(); }
 QString BoardWindow::status() const { return statusLine_->text(); }
 QString BoardWindow::scoreText(int player) const { return scoreTexts_[player - 1]->text(); }
@@ -249,12 +273,12 @@ bool BoardWindow::namePromptShown() const { return !nameBox_->isHidden(); }
 QString BoardWindow::nameText() const { return nameBox_->text(); }
 bool BoardWindow::ballLooksBright(core::Ball b) const
 {
-    return balls_[core::indexOf(b)]->isHidden() && reflections_[core::indexOf(b)]->isHidden();
+    return balls_[core::indexOf(b)]->aside() && reflections_[core::indexOf(b)]->aside();
 }
 bool BoardWindow::ballTakesPresses(core::Ball b) const
 {
     const BallButton* ball = balls_[core::indexOf(b)];
-    return !ball->isHidden() && ball->isEnabled();
+    return !ball->aside() && ball->isEnabled();
 }
 bool BoardWindow::menuItemEnabled(MenuItem item) const { return litPicture(item)->isEnabled(); }
 bool BoardWindow::menuItemLit(MenuItem item) const { return !litPicture(item)->isHidden(); }
@@ -368,7 +392,7 @@ void BoardWindow::keyPressEvent(QKeyEvent* e)
         if (const auto* item = std::get_if<MenuItem>(&intent)) {
             if (Picture* lit = litPicture(*item); lit->isHidden()) {
                 lit->show();
-                keyLights_.emplace_back(e->key(), lit);
+                keyLights_.emplace_back(lightKey(*e), lit);
             }
         }
         return;
@@ -380,7 +404,7 @@ void BoardWindow::keyPressEvent(QKeyEvent* e)
         Picture* lit = litPicture(*item);
         if (lit->isHidden()) {
             lit->show();
-            keyLights_.emplace_back(e->key(), lit);
+            keyLights_.emplace_back(lightKey(*e), lit);
         }
         pressItemByKey(*item);
     } else if (std::holds_alternative<ClosePanel>(intent)) {
@@ -398,12 +422,12 @@ void BoardWindow::keyReleaseEvent(QKeyEvent* e)
         return;
     bool lit = false;
     for (const auto& [key, picture] : keyLights_) {
-        if (key == e->key()) {
+        if (key == lightKey(*e)) {
             picture->hide();
             lit = true;
         }
     }
-    std::erase_if(keyLights_, [e](const std::pair<int, Picture*>& light) { return light.first == e->key(); });
+    std::erase_if(keyLights_, [e](const std::pair<int, Picture*>& light) { return light.first == lightKey(*e); });
     if (!lit)
         e->ignore();
 }

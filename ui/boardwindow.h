@@ -25,6 +25,8 @@ class TextLabel;
 enum class MenuItem { Start, Mode, HighScores, Exit, About, Minimise };
 // The property that marks the widget standing for a menu item, for assistive technologies.
 inline constexpr char kMenuItemProperty[] = "menuItem";
+// The property that marks the mute button, for assistive technologies.
+inline constexpr char kMuteButtonProperty[] = "muteButton";
 
 // 800 x 600, borderless, at the screen's top-left corner. The picture of the board carries the
 // balls drawn bright and the menu in its normal look; the widgets above it show the balls at
@@ -57,7 +59,8 @@ public:
     void showAbout(bool shown);
     void showReveal(const QString& text);
     void hideReveal();
-    // The mark on the board that says every sound is muted.
+    // The mute button on the frame: a loudspeaker, struck through in red while every sound is
+    // muted. A click on it (left or right button) asks for the other state, as M does.
     void showMuted(bool muted);
     // Keys typed while the given window of the board is active (the high-score panel) work as on
     // the board; when it hides while the board is up, the board takes the keyboard back.
@@ -66,6 +69,7 @@ public:
     // What the player sees now.
     bool aboutShown() const;
     bool revealShown() const;
+    // The mute button shows the struck loudspeaker.
     bool mutedMarkShown() const;
     QString revealText() const;
     QString status() const;
@@ -85,6 +89,9 @@ public:
     // assistive technologies.
     QString menuItemName(MenuItem item) const;
     void pressMenuItem(MenuItem item) { pressItemByKey(item); }
+    // The mute button's press, and its name as the state it shows.
+    void pressMuteButton() { emit mutePressed(); }
+    QString muteButtonName() const;
 
 signals:
     // Left-button presses on a menu item that takes presses.
@@ -108,7 +115,7 @@ signals:
     void revealSpotPressed(Qt::KeyboardModifiers modifiers);
     // Escape: the panel in front should close, as a click on it would close it.
     void closePanelPressed();
-    // M: every sound should be muted, or given back.
+    // M, or a click on the mute button: every sound should be muted, or given back.
     void mutePressed();
     // Enter in the name box.
     void nameEntered(const QString& name);
@@ -165,7 +172,9 @@ private:
     std::array<TextLabel*, 2> scoreTexts_{};
     TextLabel* resultLine_;
     TextLabel* revealLine_;
-    Picture* mutedMark_;
+    Picture* muteButton_;
+    QPixmap soundOn_, soundOff_;
+    bool mutedShown_ = false;
     NameBox* nameBox_;
     AboutPanel* aboutPanel_;
 };

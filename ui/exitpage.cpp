@@ -79,6 +79,13 @@ void ExitPage::keyPressEvent(QKeyEvent* e)
         QWidget::keyPressEvent(e);
 }
 
+bool ExitPage::focusNextPrevChild(bool next)
+{
+    QWidget* other = focusWidget() == link_ ? static_cast<QWidget*>(quit_) : link_;
+    other->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void ExitPage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

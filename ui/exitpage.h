@@ -39,6 +39,9 @@ protected:
     void paintEvent(class QPaintEvent* e) override;
     void mouseMoveEvent(class QMouseEvent* e) override;
     bool eventFilter(QObject* watched, class QEvent* e) override;
+    // Tab and Shift+Tab pass the keyboard between the button and the link, round and round, on a
+    // window of its own as on the stage (where the toolkit's chain would not come round).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void setLinkColour(const QColor& c);

@@ -60,7 +60,7 @@ inline constexpr Rect kAboutZone{704, 24, 33, 33};
 inline constexpr Rect kAboutLit{699, 17, 39, 39};
 inline constexpr Rect kMinimiseZone{760, 24, 17, 25};
 inline constexpr Rect kMinimiseLit{756, 23, 25, 26};
-// The mark on the frame, left of the about item, that says the sound is muted.
+// The mute button on the frame, left of the about item: a loudspeaker, struck through while muted.
 inline constexpr Rect kMutedMark{652, 17, 39, 39};
 
 // Painted parts of the board that the controls line up with.

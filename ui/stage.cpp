@@ -9,6 +9,8 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -43,6 +45,11 @@ Stage::Stage(const Art& pictures) : QGraphicsView(static_cast<QWidget*>(nullptr)
     // only its own pixels.
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     setOptimizationFlags(QGraphicsView::DontSavePainterState);
+    // Each pixel of a frame is painted once: the windows on the stage paint their own, and the
+    // view paints black only where no opaque window lies (drawBackground). Filled first, the whole
+    // frame would cost twice over, at the screen's density.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
 }
@@ -134,6 +141,39 @@ void Stage::minimiseNowOutOfFullScreen()
     minimiseOnceOutOfFullScreen_ = false;
     viewport()->repaint();  // the frame that makes the plain window the compositor's
     setWindowState(Qt::WindowMinimized);
+}
+
+// The view would move the keyboard from one placed window to the next on Tab, before any window
+// saw the key. A placed window gets Tab as it would on its own: its focused widget takes it, so
+// the board's mode button answers it, and the exit page moves between its button and its link
+// (a widget's own focus chain passes through its window's proxy).
+bool Stage::event(QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(scene()->focusItem());
+                proxy && proxy->widget()) {
+                QWidget* window = proxy->widget();
+                QWidget* focused = window->focusWidget();
+                QCoreApplication::sendEvent(focused ? focused : window, e);
+                return true;
+            }
+        }
+    }
+    return QGraphicsView::event(e);
+}
+
+void Stage::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    QRegion bare(rect.toAlignedRect());
+    for (QGraphicsItem* item : scene()->items()) {
+        auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item);
+        if (proxy && proxy->isVisible() && proxy->widget() && proxy->widget()->testAttribute(Qt::WA_OpaquePaintEvent))
+            bare -= proxy->sceneBoundingRect().toRect();
+    }
+    for (const QRect& r : bare)
+        painter->fillRect(r, Qt::black);
 }
 
 void Stage::resizeEvent(QResizeEvent* e)

@@ -56,7 +56,11 @@ signals:
     void windowStateChanged();
 
 protected:
+    // Tab and Shift+Tab are keys of the placed windows, never the stage's own focus chain.
+    bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // Black, but under the opaque windows on the stage, which paint every pixel of theirs.
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
     void changeEvent(QEvent* e) override;
     // The window's exposure: whether the window system hid it since a minimise.
     bool eventFilter(QObject* watched, QEvent* e) override;

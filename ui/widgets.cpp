@@ -64,9 +64,18 @@ void Picture::setPicture(const QPixmap& picture)
     update();
 }
 
+void Picture::setAside(bool aside)
+{
+    if (aside == aside_)
+        return;
+    aside_ = aside;
+    setAttribute(Qt::WA_TransparentForMouseEvents, aside);
+    update();
+}
+
 void Picture::paintEvent(QPaintEvent*)
 {
-    if (picture_.isNull())
+    if (picture_.isNull() || aside_)
         return;
     QPainter p(this);
     p.drawPixmap(0, 0, picture_);

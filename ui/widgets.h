@@ -35,6 +35,10 @@ public:
     Picture(QWidget* parent, layout::Rect place, const QPixmap& picture = {});
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return picture_; }
+    // Stepped aside, the picture is not drawn and takes no pointer, which falls on what lies beneath;
+    // the widget stays shown (see BallButton).
+    void setAside(bool aside);
+    bool aside() const { return aside_; }
 
 signals:
     void pressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -50,6 +54,7 @@ protected:
 private:
     QPixmap picture_;
     bool pressedInside_ = false;
+    bool aside_ = false;
 };
 
 // A label: transparent or filled, one font and colour, raising a click on a left- or

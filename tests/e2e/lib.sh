@@ -33,9 +33,19 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # start_x [WIDTHxHEIGHT]: a private X server on a free display number. -noreset: a server whose
 # last client leaves resets itself and refuses connections meanwhile, and the program's own
 # display check connects and leaves just before the toolkit connects.
+# TESSALA_E2E_DISPLAY=:N takes that display number instead of the first free one.
 start_x() {
-  Xvfb -displayfd 3 -noreset -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
+  if [[ -n ${TESSALA_E2E_DISPLAY:-} ]]; then
+    echo "${TESSALA_E2E_DISPLAY#:}" >"$work/display.wanted"
+    Xvfb "$TESSALA_E2E_DISPLAY" -noreset -screen 0 "${1:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    local n
+    for n in $(seq 100); do [[ -S /tmp/.X11-unix/X${TESSALA_E2E_DISPLAY#:} ]] && break; sleep 0.05; done
+    mv "$work/display.wanted" "$work/display"
+  else
+    Xvfb -displayfd 3 -noreset -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+  fi
   local i
   for i in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
   [[ -s $work/display ]] || fail "the X server did not start"

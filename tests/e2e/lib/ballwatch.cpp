@@ -1,4 +1,5 @@
-// Watches the four balls of a board shown at the screen's top-left corner and tells which light up.
+// Watches the four balls of a board shown at the screen's top-left corner (or where
+// BALLWATCH_BOARD="X Y SCALE" says the board shows, scaled) and tells which light up.
 //
 //   ballwatch calibrate MS              samples MS ms and prints one threshold per ball
 //   ballwatch watch T1 T2 T3 T4 N MS    prints the numbers (1-4) of the next N balls to light up
@@ -33,14 +34,32 @@ double nowMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Where the board shows on the screen: its top-left corner and screen pixels per board pixel,
+// from BALLWATCH_BOARD="X Y SCALE" (a scaled board); at the corner, one to one, without it.
+struct BoardBox {
+    double x = 0, y = 0, scale = 1;
+};
+
+BoardBox boardBox()
+{
+    BoardBox box;
+    if (const char* given = std::getenv("BALLWATCH_BOARD"))
+        if (std::sscanf(given, "%lf %lf %lf", &box.x, &box.y, &box.scale) != 3 || box.scale <= 0)
+            box = BoardBox{};
+    return box;
+}
+
 std::array<long, layout::kBallCount> sample(Display* dpy)
 {
+    static const BoardBox box = boardBox();
     std::array<long, layout::kBallCount> sums{};
     const Window root = DefaultRootWindow(dpy);
     for (int i = 0; i < layout::kBallCount; ++i) {
         const layout::Rect& b = layout::kBall[static_cast<std::size_t>(i)];
         const layout::Rect& p = layout::kBallPictureSize[static_cast<std::size_t>(i)];
-        XImage* img = XGetImage(dpy, root, b.x + p.w / 2, b.y + p.h / 2, 1, 1, AllPlanes, ZPixmap);
+        const int x = static_cast<int>(box.x + (b.x + p.w / 2) * box.scale);
+        const int y = static_cast<int>(box.y + (b.y + p.h / 2) * box.scale);
+        XImage* img = XGetImage(dpy, root, x, y, 1, 1, AllPlanes, ZPixmap);
         if (!img)
             continue;
         const unsigned long px = XGetPixel(img, 0, 0);
