@@ -79,6 +79,7 @@ void HighScores::enter(const QString& name, qint16 score)
         return;
     }
     rows_ = core::insertRow(rows_, *position, {name, score});
+    emit entered(name, score, *position + 1);
     show();
     const QString path = store_->path();
     const scores::ScoreStore::Saved saved = store_->save(rows_);
