@@ -97,6 +97,30 @@ TEST(KeyRoute, GameKeysGoStraightUnlessTheReaderMayTakeThemOrAKeyWaitsForIt)
     }
 }
 
+TEST(KeyRoute, TheGameKeysAreTheBoardsButEscapeAndTheKeypad)
+{
+    using K = ui::KeyRoute;
+    EXPECT_TRUE(K::gameKey(Qt::Key_1, Qt::NoModifier));
+    EXPECT_TRUE(K::gameKey(Qt::Key_Space, Qt::NoModifier));
+    EXPECT_TRUE(K::gameKey(Qt::Key_Tab, Qt::NoModifier));
+    EXPECT_TRUE(K::gameKey(Qt::Key_M, Qt::NoModifier));
+    EXPECT_TRUE(K::gameKey(Qt::Key_Q, Qt::ControlModifier));
+    EXPECT_FALSE(K::gameKey(Qt::Key_Escape, Qt::NoModifier)) << "Escape ends Orca's learn mode";
+    EXPECT_FALSE(K::gameKey(Qt::Key_X, Qt::NoModifier));
+    EXPECT_FALSE(K::gameKey(Qt::Key_1, Qt::AltModifier));
+}
+
+TEST(KeyRoute, AReaderModifierLetGoElsewhereHoldsNothing)
+{
+    ui::KeyRoute route;
+    const QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier, 118, 0, 0);
+    route.route(insert, false);
+    route.handedOn(insert);
+    route.deactivated();
+    const QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, 10, 0, 0);
+    EXPECT_EQ(route.route(one, true), S);
+}
+
 TEST(KeyRoute, KeysWithoutATimeStampNeverHoldTheGameForGood)
 {
     ui::KeyRoute route;

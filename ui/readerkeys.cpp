@@ -57,6 +57,12 @@ KeyRoute::Way KeyRoute::route(const QKeyEvent& e, bool gameKey)
     return way;
 }
 
+bool KeyRoute::gameKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const KeyIntent intent = keyIntent(key, modifiers);
+    return !std::holds_alternative<std::monostate>(intent) && !std::holds_alternative<ClosePanel>(intent);
+}
+
 void KeyRoute::handedOn(const QKeyEvent& e)
 {
     const quint32 key = identity(e);
@@ -70,6 +76,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) { }
 
 bool Application::notify(QObject* receiver, QEvent* e)
 {
+    if (e->type() == QEvent::ApplicationDeactivate)
+        route_.deactivated();
     // Keys come from the window system to a window first; the window passes them to its focus.
     if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !receiver->isWindowType())
         return QApplication::notify(receiver, e);
@@ -79,8 +87,7 @@ bool Application::notify(QObject* receiver, QEvent* e)
         return QApplication::notify(receiver, e);
     }
     const bool typing = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
-    const bool gameKey = !typing && !std::holds_alternative<std::monostate>(keyIntent(k->key(), k->modifiers()));
-    if (route_.route(*k, gameKey) == KeyRoute::Way::ThroughReader)
+    if (route_.route(*k, !typing && KeyRoute::gameKey(k->key(), k->modifiers())) == KeyRoute::Way::ThroughReader)
         return QApplication::notify(receiver, e);
     // The bridge asks the reader only about keys from the window system: a copy goes on as the
     // bridge itself would send it on, with the key's time stamp kept.

@@ -19,7 +19,7 @@ namespace ui {
 //
 // KeyRoute lets the game's own keys go straight to the game, and everything else through the
 // reader as before:
-//  - straight: a press the game would take (a board key, no text being typed), off the keypad,
+//  - straight: a press the game would take (a board key but Escape, no text being typed), off the keypad,
 //    with no reader modifier (Insert, Caps Lock) held, and none of the keys sent to the reader
 //    still waiting for its answer (so that no key overtakes one typed before it);
 //  - a release follows its press's way, so that the two arrive in order;
@@ -35,6 +35,12 @@ public:
 
     // A key from the window system; gameKey: the game has the keyboard and the key is its own.
     Way route(const QKeyEvent& e, bool gameKey);
+    // Whether a key is the game's own, with nothing being typed: a board key, apart from Escape,
+    // which also ends Orca's learn mode.
+    static bool gameKey(int key, Qt::KeyboardModifiers modifiers);
+    // The window system gave the keyboard to another program: a reader modifier held now is let go
+    // there.
+    void deactivated() { readerModifiers_.clear(); }
     // A key the bridge hands on after asking the reader.
     void handedOn(const QKeyEvent& e);
 
