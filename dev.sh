@@ -7,7 +7,8 @@ cd "$(dirname "$0")"
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libsdl2-mixer-dev
   libxrandr-dev libx11-dev fonts-comic-neue fonts-dejavu-core)
 test_packages=(libgtest-dev clang-format git xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils procps clang libclang-rt-14-dev xserver-xorg-core xserver-xorg-video-dummy openbox
-  dpkg-dev debhelper build-essential lintian man-db tzdata file desktop-file-utils appstream mutter xwayland weston qt6-wayland dbus at-spi2-core python3-pyatspi)
+  dpkg-dev debhelper build-essential lintian man-db tzdata file desktop-file-utils appstream mutter xwayland weston qt6-wayland dbus at-spi2-core python3-pyatspi
+  orca speech-dispatcher speech-dispatcher-espeak-ng libao4)
 
 install_missing() {
   local missing=()

@@ -35,11 +35,27 @@ BoardController::BoardController(platform::Services& services, Presentation& pre
             [this](core::Ball b) { window_->showBall(b, balls_.bright(b), balls_.enabled(b)); });
 
     core::MemoryGame& g = *game_;
-    connect(&g, &core::MemoryGame::statusChanged, &w, &ui::BoardWindow::showStatus);
-    connect(&g, &core::MemoryGame::scoreChanged, &w, &ui::BoardWindow::showScore);
-    connect(&g, &core::MemoryGame::resultChanged, &w, &ui::BoardWindow::showResult);
+    connect(&g, &core::MemoryGame::statusChanged, this, [this](const QString& text) {
+        window_->showStatus(text);
+        sayStatus(text);
+    });
+    connect(&g, &core::MemoryGame::scoreChanged, this, [this](int player, qint16 score) {
+        window_->showScore(player, score);
+        // A right press scores; the round's score is said when the next round begins.
+        if (score > 0)
+            roundScore_ = texts::kScoreName.arg(player).arg(score);
+        else
+            roundScore_.clear();
+    });
+    connect(&g, &core::MemoryGame::resultChanged, this, [this](const QString& text, bool shown) {
+        window_->showResult(text, shown);
+        result_ = text;
+    });
     connect(&g, &core::MemoryGame::playerCountChanged, &w, &ui::BoardWindow::showPlayerCount);
-    connect(&g, &core::MemoryGame::namePromptChanged, &w, &ui::BoardWindow::showNamePrompt);
+    connect(&g, &core::MemoryGame::namePromptChanged, this, [this](bool shown) {
+        // The box says the prompt as it takes the keyboard: the game's end comes first.
+        window_->showNamePrompt(shown, shown ? gameOverLine() : QString());
+    });
     connect(&g, &core::MemoryGame::menuChange, this, &BoardController::apply);
     connect(&g, &core::MemoryGame::highScoresShown, this, &BoardController::showPanel);
     connect(&g, &core::MemoryGame::ballSounded, this, [this](core::Ball b) {
@@ -48,7 +64,7 @@ BoardController::BoardController(platform::Services& services, Presentation& pre
     connect(&g, &core::MemoryGame::playingChanged, this, [this](bool playing) { services_.sound.setInPlay(playing); });
 
     connect(&w, &ui::BoardWindow::startPressed, this, &BoardController::onStartPressed);
-    connect(&w, &ui::BoardWindow::modePressed, &g, &core::MemoryGame::switchMode);
+    connect(&w, &ui::BoardWindow::modePressed, this, &BoardController::onModePressed);
     connect(&w, &ui::BoardWindow::ballPressed, &g, &core::MemoryGame::press);
     connect(&w, &ui::BoardWindow::nameEntered, &g, &core::MemoryGame::enterName);
     connect(&w, &ui::BoardWindow::highScoresPressed, this, &BoardController::onHighScoresPressed);
@@ -65,6 +81,9 @@ BoardController::BoardController(platform::Services& services, Presentation& pre
     connect(&w, &ui::BoardWindow::mutePressed, this, &BoardController::onMutePressed);
     w.showMuted(services_.sound.muted());
     connect(&highScores_, &HighScores::panelPressed, this, &BoardController::onHighScorePanelPressed);
+    connect(&highScores_, &HighScores::entered, this, [this](const QString& name, qint16 score, int rank) {
+        ranks_.append(texts::kSaidRank.arg(name).arg(rank).arg(score));
+    });
     // The panel is a window of its own that takes the keyboard when shown: the board's keys
     // work there too.
     connect(&highScores_, &HighScores::panelBuilt, &w, [this](ui::HighScorePanel& panel) {
@@ -87,6 +106,11 @@ BoardController::~BoardController()
 void BoardController::showPanel()
 {
     ui::HighScorePanel& panel = highScores_.panel();
+    // A screen reader reads the panel whole as it opens, beginning with its name: after a name
+    // entry, the name says where the new rows went.
+    panel.setAccessibleName(ranks_.isEmpty() ? texts::kHighScoresName
+                                             : texts::kHighScoresName + QStringLiteral(". ") + ranks_.join(' '));
+    ranks_.clear();
     panel.show();
     presentation_.raiseOverBoard(panel);
 }
@@ -104,7 +128,56 @@ void BoardController::onStartPressed()
 {
     // Read now, so that the game's end ranks against a table in memory.
     highScores_.load();
+    gameOverSaid_ = false;
+    ranks_.clear();
     game_->start();
+}
+
+void BoardController::onModePressed()
+{
+    abandoning_ = game_->playerTurnOpened();
+    game_->switchMode();
+    abandoning_ = false;
+}
+
+// What a screen reader is told of each new status. The status line itself also changes, and a
+// reader finds it as the window's status bar.
+void BoardController::sayStatus(const QString& status)
+{
+    ui::BoardWindow& w = *window_;
+    if (status == texts::kThrowing) {
+        // A round won: its score, then the next playback.
+        w.announce(roundScore_);
+        roundScore_.clear();
+        w.announce(texts::spoken(status));
+    } else if (status == texts::kMissed) {
+        w.announce(texts::spoken(status));
+        w.announce(gameOverLine());
+    } else if (status == texts::kOnePlayerMode || status == texts::kTwoPlayerMode) {
+        if (abandoning_)
+            w.announce(texts::kSaidAbandoned);
+        w.announce(texts::spoken(status));
+    } else if (status == texts::kPlayer1EnterName || status == texts::kPlayer2EnterName
+               || status == texts::kShowingHighScores) {
+        // The name box, or the panel, says it as it opens.
+    } else {
+        w.announce(texts::spoken(status));
+    }
+}
+
+// Said once per game, at its end: the result of a two-player game and the final scores.
+QString BoardController::gameOverLine()
+{
+    if (gameOverSaid_)
+        return {};
+    gameOverSaid_ = true;
+    QStringList line{texts::kSaidGameOver};
+    if (!result_.isEmpty())
+        line.append(texts::spoken(result_));
+    const int players = result_.isEmpty() ? 1 : 2;
+    for (int p = 1; p <= players; ++p)
+        line.append(texts::kScoreName.arg(p).arg(game_->score(p)) + QLatin1Char('.'));
+    return line.join(QLatin1Char(' '));
 }
 
 // How each way of closing the high-score panel changes the menu, and the status it leaves: none
@@ -167,6 +240,7 @@ void BoardController::onAboutPressed()
     }
     window_->showAbout(true);
     apply(MenuEvent::AboutOpened);
+    window_->announce(texts::kAboutItem + QStringLiteral(": ") + texts::spoken(texts::credits()));
 }
 
 void BoardController::closeAbout()
@@ -231,6 +305,7 @@ void BoardController::onMutePressed()
     services_.sound.setMuted(muted);
     settings_.setMuted(muted);
     window_->showMuted(muted);
+    window_->announce(muted ? texts::kSaidMuted : texts::kSaidSoundOn);
 }
 
 void BoardController::stopTimers()

@@ -12,6 +12,7 @@
 #include "platform/services.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 
@@ -76,6 +77,9 @@ private:
     void onRevealSpotPressed(Qt::KeyboardModifiers modifiers);
     void onPresentationChanged();
     void onMutePressed();
+    void onModePressed();
+    void sayStatus(const QString& status);
+    QString gameOverLine();
 
     platform::Services& services_;
     Presentation& presentation_;
@@ -86,6 +90,13 @@ private:
     std::unique_ptr<core::AttractAnimation> attract_;
     core::MenuState menu_;
     platform::PlayerSettings settings_;
+
+    // What a screen reader is told beside what the board shows.
+    QString roundScore_;  // the score of the round being repeated, said when the next one begins
+    QString result_;  // the two-player result as it stands
+    bool gameOverSaid_ = false;
+    bool abandoning_ = false;
+    QStringList ranks_;  // where the names entered since the game's end went in the table
 };
 
 }  // namespace app

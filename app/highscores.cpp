@@ -85,6 +85,7 @@ void HighScores::enter(const QString& name, qint16 score)
             return;
         }
         rows_ = core::insertRow(rows_, *position, {name, score});
+        emit entered(name, score, *position + 1);
         show();
         saved = store_->save(rows_);
     }

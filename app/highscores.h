@@ -62,6 +62,8 @@ signals:
     void panelPressed();
     // The panel has just been built, before its rows are loaded.
     void panelBuilt(ui::HighScorePanel& panel);
+    // A name entered into the table, at that rank (1 to 10).
+    void entered(const QString& name, qint16 score, int rank);
 
 private:
     void warnIfUnread();

@@ -13,6 +13,7 @@
 #include "platform/realclock.h"
 #include "scores/scorestore.h"
 #include "ui/layout.h"
+#include "ui/readerkeys.h"
 
 #include <QApplication>
 
@@ -36,7 +37,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessala: %s\n", qPrintable(problem));
         return 1;
     }
-    QApplication qtApp(argc, argv);
+    // Its keys reach the game without waiting on a screen reader (ui/readerkeys.h).
+    ui::Application qtApp(argc, argv);
     platform::closeDisplayProbe();
     QApplication::setApplicationName(QStringLiteral("tessala"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tessala"));

@@ -1,6 +1,7 @@
 // The credits of the about panel, built line by line.
 #include "core/texts.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace core::texts {
@@ -29,6 +30,18 @@ QString credits()
     line(QStringLiteral(" "));
     line(kKeysLine);
     return text;
+}
+
+QString spoken(const QString& text)
+{
+    static const QRegularExpression dots(QStringLiteral("(\\s*\\.){2,}"));
+    static const QRegularExpression spaceBeforeMark(QStringLiteral("\\s+([,!?:;])"));
+    QString s = text;
+    if (s.startsWith(QStringLiteral("> ")))
+        s.remove(0, 2);
+    s.replace(dots, QStringLiteral(" "));
+    s.replace(spaceBeforeMark, QStringLiteral("\\1"));
+    return s.simplified();
 }
 
 }  // namespace core::texts

@@ -106,4 +106,19 @@ inline const QString kKeysLine
 // line ended by CR LF.
 QString credits();
 
+// What the game says to a screen reader as it goes, beside what it shows.
+inline const QString kSaidKeysHint
+    = QStringLiteral("Space starts a game, keys 1 to 4 press the balls, F1 tells every key.");
+inline const QString kSaidGameOver = QStringLiteral("Game over.");
+inline const QString kSaidAbandoned = QStringLiteral("Game abandoned.");
+inline const QString kSaidMuted = QStringLiteral("Sound muted");
+inline const QString kSaidSoundOn = QStringLiteral("Sound on");
+// %1 is the name entered, %2 its rank in the table, %3 its score.
+inline const QString kSaidRank = QStringLiteral("%1 is number %2 with %3.");
+
+// A text as a screen reader should say it: without the status line's "> ", the trailing and
+// leader dots and the runs of spaces, and with no space before a comma or a mark, so that a
+// reader neither spells out "four full stops" nor pauses on every space.
+QString spoken(const QString& text);
+
 }  // namespace core::texts

@@ -2,6 +2,9 @@
 // balls and menu items as buttons that press, the texts as labels, the status's changes sent.
 #include "core/texts.h"
 #include "tests/fixture.h"
+#include "ui/accessibility.h"
+#include "ui/boardwindow.h"
+#include "ui/exitpage.h"
 #include "ui/highscorepanel.h"
 #include "ui/stage.h"
 
@@ -9,6 +12,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 
+#include <algorithm>
 #include <map>
 
 using testing_support::BoardTest;
@@ -108,8 +112,6 @@ TEST_F(Accessible, ADisabledOrLitBallIgnoresItsAction)
     EXPECT_EQ(board().scoreText(1), "10");
 }
 
-// The event each change sends is seen on the accessibility bus (tests/e2e/screenreader.sh): the
-// offscreen platform has no bridge that would pass it on.
 TEST_F(Accessible, TheTextsAreLabelsNamedByWhatTheyShow)
 {
     EXPECT_TRUE(labelled(board(), "Player 1 score: 0"));
@@ -119,7 +121,7 @@ TEST_F(Accessible, TheTextsAreLabelsNamedByWhatTheyShow)
     pressByAction("START");
     QAccessibleInterface* status = labelled(board(), texts::kThrowing);
     ASSERT_TRUE(status) << "the status line is not named by its text";
-    EXPECT_EQ(status->role(), QAccessible::StaticText);
+    EXPECT_EQ(status->role(), QAccessible::StatusBar) << "a reader's status bar command finds it";
     untilPressable();
     EXPECT_EQ(status->text(QAccessible::Name), texts::kPlayer1Turn);
 
@@ -138,6 +140,12 @@ TEST_F(Accessible, TheTableReadsRowByRowAndTheNameBoxIsLabelledByItsPrompt)
         const QString name = QStringLiteral("%1. %2, %3").arg(row + 1).arg(table[row].name).arg(table[row].score);
         EXPECT_TRUE(labelled(panel(), name)) << qPrintable(name);
     }
+    // Each row once: the panel is a dialog of ten rows, its scores not read apart.
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&panel());
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->childCount(), core::kHighScoreRows);
+    for (QAccessibleInterface* a : all(panel()))
+        EXPECT_NE(a->text(QAccessible::Name), QString::number(table[0].score)) << "a score read apart from its row";
     pressByAction("HI-SCORE");
 
     // A game to a score in the table.
@@ -150,8 +158,9 @@ TEST_F(Accessible, TheTableReadsRowByRowAndTheNameBoxIsLabelledByItsPrompt)
     untilPressable();
     pressBall(2);
     ASSERT_TRUE(board().namePromptShown());
-    QAccessibleInterface* box = labelled(board(), "Well done ! Player 1 , enter your name ....");
-    ASSERT_TRUE(box);
+    QAccessibleInterface* box
+        = labelled(board(), "Game over. Player 1 score: 30. Well done! Player 1, enter your name");
+    ASSERT_TRUE(box) << "the box is labelled by the game's end and its prompt";
     EXPECT_EQ(box->role(), QAccessible::EditableText);
 }
 
@@ -187,3 +196,174 @@ TEST_F(AccessibleStage, TheBoardOnTheStageIsFoundAndPlayedThroughIt)
 }
 
 }  // namespace
+
+namespace {
+
+// What the board says to a screen reader as the game goes. The toolkit's bridge sends a
+// notice's name and its showing to the bus (tests/e2e/orca.sh hears them through Orca); here, on
+// the offscreen platform, the notices themselves are read.
+class Spoken : public Accessible {
+protected:
+    void SetUp() override
+    {
+        Accessible::SetUp();
+        // As the window system gives the board the keyboard.
+        QApplication::setActiveWindow(&board());
+    }
+    // The lines said since the last call; the last of them is the notice shown now, a
+    // notification inside the status bar, named by it.
+    std::vector<QString> said()
+    {
+        QCoreApplication::processEvents();
+        const QStringList& all = board().announcer().said();
+        std::vector<QString> lines(all.begin() + std::min<qsizetype>(seen, all.size()), all.end());
+        seen = all.size();
+        if (!lines.empty()) {
+            QWidget* notice = board().announcer().lastNotice();
+            EXPECT_TRUE(notice && notice->isVisible());
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(notice);
+            EXPECT_EQ(a->role(), QAccessible::Notification);
+            EXPECT_EQ(a->text(QAccessible::Name), lines.back());
+            EXPECT_EQ(a->parent()->role(), QAccessible::StatusBar)
+                << "outside a status bar it is said as a \"notification\"";
+        }
+        return lines;
+    }
+    using Lines = std::vector<QString>;
+    qsizetype seen = 0;
+};
+
+TEST_F(Spoken, AGameIsToldAsItGoesOneLineAMoment)
+{
+    said();
+    p.random.pushBalls({1, 2});
+    key(Qt::Key_Space);
+    EXPECT_EQ(said(), Lines{"Tessala throw."});
+    untilPressable();
+    EXPECT_EQ(said(), Lines{"Player 1, Your turn."});
+    key(Qt::Key_1);
+    EXPECT_EQ(said(), Lines{}) << "a right press is heard by its sound, its score said at the round's end";
+    advance(core::MemoryGame::kNextRoundMs);
+    EXPECT_EQ(said(), Lines{"Player 1 score: 10. Tessala throw."});
+    untilInput();
+    EXPECT_EQ(said(), Lines{"Player 1, Your turn."});
+    untilPressable();
+    key(Qt::Key_3);  // wrong: the table's lowest score is not reached
+    EXPECT_EQ(said(), Lines{"Sorry, you missed one. Game over. Player 1 score: 10."});
+}
+
+TEST_F(Spoken, TheTwoPlayerEndSaysTheWinnerAndTheModeKeySaysItAbandonedAGame)
+{
+    said();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(said(), Lines{"2P Mode."});
+    p.random.pushBalls({1, 2});
+    key(Qt::Key_Space);
+    untilPressable();
+    key(Qt::Key_1);
+    untilPressable();
+    key(Qt::Key_3);  // player 2 misses: player 1 wins
+    const Lines end = said();
+    ASSERT_FALSE(end.empty());
+    EXPECT_EQ(end.back(),
+              "Sorry, you missed one. Game over. Player 1 wins the game! Player 1 score: 10. Player 2 score: 0.");
+
+    key(Qt::Key_Space);
+    untilPressable();
+    said();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(said(), Lines{"Game abandoned. 1P Mode."});
+}
+
+TEST_F(Spoken, TheKeysHintTheMuteTheCreditsAndTheTitle)
+{
+    EXPECT_EQ(said(), Lines{texts::kSaidKeysHint}) << "the board says its keys as it first takes the keyboard";
+    key(Qt::Key_M);
+    EXPECT_EQ(said(), Lines{"Sound muted."});
+    key(Qt::Key_M);
+    EXPECT_EQ(said(), Lines{"Sound on."});
+
+    key(Qt::Key_F1);
+    const Lines credits = said();
+    ASSERT_EQ(credits.size(), 1u);
+    EXPECT_TRUE(credits[0].startsWith("About Tessala: Credits: Code: Tavi Rodiz")) << qPrintable(credits[0]);
+    EXPECT_TRUE(credits[0].contains("Keys: 1 2 3 4")) << qPrintable(credits[0]);
+    EXPECT_FALSE(credits[0].contains("..")) << "leader dots are not spelt out";
+
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&board());
+    EXPECT_EQ(frame->role(), QAccessible::Window) << "a reader's title command needs a frame";
+    EXPECT_EQ(frame->text(QAccessible::Name), texts::kBoardTitle);
+}
+
+TEST_F(Spoken, TheRankIsTheFirstThingTheTableSaysAfterANameEntry)
+{
+    p.writeScoreFile(core::defaultTable());
+    restart();
+    p.random.pushBalls({1});
+    key(Qt::Key_Space);
+    for (int round = 0; round < 2; ++round) {
+        untilInput();
+        repeatSequence();
+    }
+    untilPressable();
+    key(Qt::Key_2);
+    ASSERT_TRUE(board().namePromptShown());
+    said();
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Backspace);
+    type("Lea");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(panelShown());
+    const int rank = [&] {
+        for (int row = 0; row < core::kHighScoreRows; ++row)
+            if (panel().nameAt(row) == "Lea")
+                return row + 1;
+        return 0;
+    }();
+    ASSERT_GT(rank, 0);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&panel());
+    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("Hi-scores. Lea is number %1 with 30.").arg(rank));
+
+    // Opened again from the menu, it is the table alone.
+    key(Qt::Key_H);
+    key(Qt::Key_H);
+    EXPECT_EQ(dialog->text(QAccessible::Name), "Hi-scores");
+}
+
+}  // namespace
+
+// The exit page is a dialog, which a reader reads whole as it opens: its text, then its link and
+// its button.
+TEST_F(Accessible, TheExitPageIsADialogWithItsText)
+{
+    ui::ExitPage page;
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&page);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), texts::kExitPageTitle);
+    std::vector<QAccessibleInterface*> found;
+    collect(dialog, found);
+    auto has = [&](QAccessible::Role role, const QString& name) {
+        return std::any_of(found.begin(), found.end(), [&](QAccessibleInterface* a) {
+            return a->role() == role && a->text(QAccessible::Name) == name;
+        });
+    };
+    EXPECT_TRUE(has(QAccessible::StaticText, texts::kExitPageText));
+    EXPECT_TRUE(has(QAccessible::Link, texts::kMakerAddress));
+    EXPECT_TRUE(has(QAccessible::Button, texts::kQuitButton));
+}
+
+// How a status reads aloud.
+TEST(SpokenText, DropsTheMarksAReaderWouldSpellOut)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {"> Tessala throw ...", "Tessala throw"},
+        {"> Player 1 , Your turn ....", "Player 1, Your turn"},
+        {"> Well done ! Player 1 , enter your name ....", "Well done! Player 1, enter your name"},
+        {"> Waiting  ....", "Waiting"},
+        {"    Code . . . . . . . . .  : Tavi", "Code: Tavi"},
+        {"Tessala v1.0", "Tessala v1.0"},
+        {"Well , we have a deuce...", "Well, we have a deuce"},
+    };
+    for (const auto& [shown, said] : cases)
+        EXPECT_EQ(core::texts::spoken(shown), said) << qPrintable(shown);
+}

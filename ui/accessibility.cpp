@@ -10,6 +10,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QLabel>
 
 namespace ui {
 
@@ -166,15 +167,81 @@ private:
     }
 };
 
+bool marked(const QWidget* w, const char* property) { return w->property(property).toBool(); }
+
+// A widget whose children a screen reader finds, apart from those left out.
+class Container : public QAccessibleWidget {
+public:
+    Container(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) { }
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> shown = children();
+        if (index < 0 || index >= shown.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(shown[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(children().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+private:
+    QList<QWidget*> children() const
+    {
+        QList<QWidget*> found;
+        for (QObject* o : widget()->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && !marked(w, kLeftOutProperty))
+                found.append(w);
+        return found;
+    }
+};
+
+// The status line: a status bar named by the text it shows, holding its notices.
+class StatusBarView final : public Container {
+public:
+    explicit StatusBarView(QLabel* line) : Container(line, QAccessible::StatusBar) { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<QLabel*>(widget())->text();
+        return Container::text(t);
+    }
+};
+
+class NoticeView final : public QAccessibleWidget {
+public:
+    explicit NoticeView(QWidget* w) : QAccessibleWidget(w, QAccessible::Notification) { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = false;
+        return s;
+    }
+};
+
 QAccessibleInterface* controlFor(const QString& className, QObject* object)
 {
     if (className == QLatin1String("ui::Stage"))
         return new StageView(static_cast<QWidget*>(object));
+    // A plain widget would be a "filler" to a screen reader, which then finds no window title.
+    if (className == QLatin1String("ui::BoardWindow"))
+        return new Container(static_cast<QWidget*>(object), QAccessible::Window);
+    if (className == QLatin1String("ui::HighScorePanel") || className == QLatin1String("ui::ExitPage"))
+        return new Container(static_cast<QWidget*>(object), QAccessible::Dialog);
     if (className == QLatin1String("ui::BallButton"))
         return new BallControl(static_cast<BallButton*>(object));
     if (className == QLatin1String("ui::LinkLabel"))
         return new LinkControl(static_cast<LinkLabel*>(object));
     if (auto* w = qobject_cast<QWidget*>(object)) {
+        if (marked(w, kStatusBarProperty))
+            if (auto* line = qobject_cast<QLabel*>(w))
+                return new StatusBarView(line);
+        if (marked(w, kNoticeProperty))
+            return new NoticeView(w);
         const QVariant item = w->property(kMenuItemProperty);
         if (item.isValid())
             if (auto* board = qobject_cast<BoardWindow*>(w->parentWidget()))
@@ -195,6 +262,53 @@ void installAccessibility()
         return true;
     }();
     (void)installed;
+}
+
+Announcer::Announcer(QWidget* statusBar) : QObject(statusBar)
+{
+    installAccessibility();
+    for (QWidget*& notice : notices_) {
+        notice = new QWidget(statusBar);
+        notice->setProperty(kNoticeProperty, true);
+        notice->setGeometry(0, 0, 0, 0);
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice->setFocusPolicy(Qt::NoFocus);
+        notice->hide();
+    }
+}
+
+void Announcer::announce(const QString& line)
+{
+    if (line.isEmpty())
+        return;
+    if (pending_.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this] { sayPending(); }, Qt::QueuedConnection);
+    pending_.append(line);
+}
+
+void Announcer::sayPending()
+{
+    if (pending_.isEmpty())
+        return;
+    // Each line a sentence of its own, so that the reader pauses between them.
+    for (QString& l : pending_)
+        if (!l.endsWith(QLatin1Char('.')) && !l.endsWith(QLatin1Char('!')) && !l.endsWith(QLatin1Char('?')))
+            l += QLatin1Char('.');
+    const QString line = pending_.join(QLatin1Char(' '));
+    pending_.clear();
+    said_.append(line);
+    if (said_.size() > 32)
+        said_.removeFirst();
+
+    if (last_)
+        last_->hide();
+    QWidget* notice = notices_[next_];
+    next_ = (next_ + 1) % int(notices_.size());
+    // The name first: the reader reads it when the notice shows.
+    notice->setAccessibleName(line);
+    notice->show();
+    last_ = notice;
 }
 
 }  // namespace ui

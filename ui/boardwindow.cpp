@@ -152,6 +152,8 @@ BoardWindow::BoardWindow(const Art& pictures) : QWidget(nullptr, Qt::Window | Qt
     showScore(1, 0);
     showScore(2, 0);
     muteButton_->setProperty(kMuteButtonProperty, true);
+    statusLine_->setProperty(kStatusBarProperty, true);
+    announcer_ = new Announcer(statusLine_);
     aboutPanel_->setAccessibleName(core::texts::kVersion);
 
     // Names for tests and accessibility tools.
@@ -216,14 +218,12 @@ void BoardWindow::showMenu(const core::MenuState& menu)
     aboutLit_->setEnabled(menu.about);
 }
 
-void BoardWindow::showNamePrompt(bool shown)
+void BoardWindow::showNamePrompt(bool shown, const QString& intro)
 {
     if (shown) {
-        // The box is labelled by the status line's prompt, without its "> ".
-        QString prompt = statusLine_->text();
-        if (prompt.startsWith(QStringLiteral("> ")))
-            prompt.remove(0, 2);
-        nameBox_->setAccessibleName(prompt);
+        // The box is labelled by the status line's prompt, as a reader should say it.
+        const QString prompt = core::texts::spoken(statusLine_->text());
+        nameBox_->setAccessibleName(intro.isEmpty() ? prompt : intro + QLatin1Char(' ') + prompt);
         nameBox_->show();
         nameBox_->setFocus(Qt::OtherFocusReason);
     } else {
@@ -260,6 +260,8 @@ QString BoardWindow::muteButtonName() const
 {
     return mutedShown_ ? core::texts::kMutedName : core::texts::kSoundOnName;
 }
+
+void BoardWindow::announce(const QString& line) { announcer_->announce(line); }
 
 bool BoardWindow::aboutShown() const { return !aboutPanel_->isHidden(); }
 bool BoardWindow::revealShown() const { return !revealLine_->isHidden(); }
@@ -358,6 +360,12 @@ void BoardWindow::showEvent(QShowEvent*)
 void BoardWindow::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
+    // A screen reader says the window's title as it takes the keyboard; the keys come after it,
+    // the first time.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !hinted_) {
+        hinted_ = true;
+        announce(core::texts::kSaidKeysHint);
+    }
     if (e->type() == QEvent::WindowStateChange)
         emit presentationChanged();
 }

@@ -16,6 +16,7 @@
 namespace ui {
 
 class AboutPanel;
+class Announcer;
 class BallButton;
 class NameBox;
 class Picture;
@@ -54,14 +55,18 @@ public:
     void showPlayerCount(int players);
     void showMenu(const core::MenuState& menu);
     // Shown, the name box takes the keyboard; hidden, the board has it back. The box keeps
-    // whatever was typed last for the next prompt.
-    void showNamePrompt(bool shown);
+    // whatever was typed last for the next prompt. A screen reader finds the box labelled by the
+    // status line's prompt, after `intro` (what it says first, as the box takes the keyboard).
+    void showNamePrompt(bool shown, const QString& intro = {});
     void showAbout(bool shown);
     void showReveal(const QString& text);
     void hideReveal();
     // The mute button on the frame: a loudspeaker, struck through in red while every sound is
     // muted. A click on it (left or right button) asks for the other state, as M does.
     void showMuted(bool muted);
+    // Said to a screen reader once, whatever has the keyboard (ui::Announcer).
+    void announce(const QString& line);
+    const Announcer& announcer() const { return *announcer_; }
     // Keys typed while the given window of the board is active (the high-score panel) work as on
     // the board; when it hides while the board is up, the board takes the keyboard back.
     void takeKeysFrom(QWidget& window);
@@ -177,6 +182,8 @@ private:
     bool mutedShown_ = false;
     NameBox* nameBox_;
     AboutPanel* aboutPanel_;
+    Announcer* announcer_;
+    bool hinted_ = false;
 };
 
 }  // namespace ui

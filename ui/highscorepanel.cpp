@@ -2,6 +2,7 @@
 #include "ui/highscorepanel.h"
 
 #include "core/texts.h"
+#include "ui/accessibility.h"
 #include "ui/art.h"
 #include "ui/layout.h"
 #include "ui/widgets.h"
@@ -20,12 +21,15 @@ HighScorePanel::HighScorePanel(const Art& pictures) : QWidget(nullptr, Qt::Tool 
     setFixedSize(layout::kHighScorePanel.w, layout::kHighScorePanel.h);
     keepOutOfTaskbar(*this);
     setAccessibleName(core::texts::kHighScoresName);
+    installAccessibility();
     picture_ = pictures.pixmap(QStringLiteral("highscorepanel"));
 
     const QFont font = comicFont(9.75);
     for (int i = 0; i < core::kHighScoreRows; ++i) {
         names_[i] = new TextLabel(this, layout::highScoreName(i), font, kTextColour, Qt::AlignHCenter);
         scores_[i] = new TextLabel(this, layout::highScoreValue(i), font, kTextColour, Qt::AlignRight);
+        // The row's name reads the whole row; its score alone would be read twice.
+        scores_[i]->setProperty(kLeftOutProperty, true);
         connect(names_[i], &TextLabel::clicked, this, &HighScorePanel::pressed);
         connect(scores_[i], &TextLabel::clicked, this, &HighScorePanel::pressed);
     }

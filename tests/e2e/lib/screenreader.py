@@ -65,8 +65,9 @@ def press(obj):
 
 
 def status(app):
+    """The status line: the window's status bar, named by its text."""
     for o in walk(app):
-        if o.getRole() == pyatspi.ROLE_LABEL and o.name.startswith("> "):
+        if o.getRole() == pyatspi.ROLE_STATUS_BAR and o.name.startswith("> "):
             return o.name
     return None
 
