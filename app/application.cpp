@@ -139,11 +139,13 @@ void Application::letGoLater(std::unique_ptr<QObject> object)
 
 // The splash stays on the screen until the board shows. On a display to be switched, the switch
 // is made now, once: the only change of mode on the way in. A switch the display refuses leaves
-// it as it was, and the board comes scaled; one the desktop undoes within a moment is found by
-// the settle check, which gives the desktop its layout back and moves the board to the stage.
+// it as it was, and the board comes scaled; one the desktop undoes within a moment (the display
+// back at its own size) is found by the settle check, which gives the desktop its layout back and
+// moves the board to the stage.
 void Application::showBoard()
 {
     boardDue_ = false;
+    const QSize desktop = services_.display.screenSize();
     if (kind_ == platform::Presentation::SwitchedMode) {
         display_.switchToBoard();
         // A refused switch changed nothing, or put back what it had changed.
@@ -159,9 +161,12 @@ void Application::showBoard()
     }
     if (kind_ == platform::Presentation::SwitchedMode) {
         settleTimer_ = services_.clock.makeTimer(kSwitchSettleMs);
-        settleTimer_->onTick([this] {
+        // Undone is back at the desktop's own size while the board shows; another size is a change
+        // the player made, and a minimised board gave the desktop its size back itself.
+        settleTimer_->onTick([this, desktop] {
             settleTimer_->stop();
-            if (board_ && services_.display.screenSize() != display_.boardSize())
+            if (board_ && !board_->frame().isMinimized() && desktop != display_.boardSize()
+                && services_.display.screenSize() == desktop)
                 fallToScaled();
         });
         settleTimer_->start();

@@ -185,23 +185,28 @@ TEST_F(Start, BoardComesInThePresentationChosenLate)
 }
 
 // The display is switched once, when the board comes: that switch is the trial. One that holds
-// keeps the board switched; one the display refuses, or the desktop undoes within a moment, sends
-// the board to the scaled stage, and the desktop keeps (or gets back) its own layout.
+// keeps the board switched; one the display refuses, or the desktop undoes within a moment (back
+// to its own size), sends the board to the scaled stage, and the desktop keeps (or gets back) its
+// own layout. Another mode set at once is the player's: the board stays switched.
 TEST_F(Start, TheSwitchWhenTheBoardComesIsTheOnlyOneAndOneThatDoesNotHoldScalesTheBoard)
 {
     const QSize desktop(1024, 768), board800(800, 600);
     struct Case {
         const char* what;
         bool refuses;
-        std::int64_t undoneAt;  // 0: never
+        std::int64_t changedAt;  // 0: never
+        QSize changedTo;
         bool scaled;
         std::vector<QSize> switches;
     };
+    const std::int64_t late = 3000 + app::Application::kSwitchSettleMs + 1;
     const Case cases[] = {
-        {"the switch holds", false, 0, false, {board800}},
-        {"the display refuses it", true, 0, true, {}},
-        {"the desktop undoes it at once", false, 3100, true, {board800, desktop}},
-        {"the desktop undoes it much later", false, 3000 + app::Application::kSwitchSettleMs + 1, false, {board800}},
+        {"the switch holds", false, 0, {}, false, {board800}},
+        {"the display refuses it", true, 0, {}, true, {}},
+        {"the desktop undoes it at once", false, 3100, desktop, true, {board800, desktop}},
+        {"the desktop undoes it much later", false, late, desktop, false, {board800}},
+        {"the player sets another mode at once", false, 3100, QSize(1920, 1080), false, {board800}},
+        {"the player minimises the board at once", false, 3100, QSize(), false, {board800, desktop}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,9 +219,12 @@ TEST_F(Start, TheSwitchWhenTheBoardComesIsTheOnlyOneAndOneThatDoesNotHoldScalesT
         EXPECT_TRUE(p.display.switches.empty()) << "no change of mode before the board";
         p.clock.advanceTo(t0 + 3000);
         ASSERT_TRUE(board());
-        if (c.undoneAt) {
-            p.clock.advanceTo(t0 + c.undoneAt);
-            p.display.size = desktop;  // the desktop's own settings daemon
+        if (c.changedAt) {
+            p.clock.advanceTo(t0 + c.changedAt);
+            if (c.changedTo.isValid())
+                p.display.size = c.changedTo;  // the desktop's own settings daemon, or the player
+            else
+                board()->frame().showMinimized();  // which gives the desktop its size back
         }
         p.clock.advanceTo(t0 + 3000 + app::Application::kSwitchSettleMs + 10);
         ASSERT_TRUE(board());
@@ -224,6 +232,7 @@ TEST_F(Start, TheSwitchWhenTheBoardComesIsTheOnlyOneAndOneThatDoesNotHoldScalesT
         EXPECT_EQ(application().presentation(),
                   c.scaled ? platform::Presentation::ScaledFullScreen : platform::Presentation::SwitchedMode);
         EXPECT_FALSE(board()->window().isHidden());
+        EXPECT_EQ(board()->frame().isMinimized(), c.changedAt && !c.changedTo.isValid());
         if (c.scaled) {
             EXPECT_TRUE(board()->window().graphicsProxyWidget()) << "the board stands on the stage";
         }

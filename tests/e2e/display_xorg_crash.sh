@@ -193,9 +193,11 @@ desktop_as_before() {
   xtry xrandr --fbmm 400x300
 }
 
-# Seeds that once failed: a mode change of the switched monitor, then both processes killed.
+# Seeds that once failed: a mode change of the switched monitor, then both processes killed; two
+# mode changes at once after the board came, then EXIT.
 random_rounds 16331 4
 random_rounds 41 1
+random_rounds 2065 2
 # TESSALA_E2E_SEEDS="1 2 3 ..." runs each of those seeds instead of one drawn at random.
 for seed in ${TESSALA_E2E_SEEDS:-${TESSALA_E2E_SEED:-$RANDOM}}; do
   random_rounds "$seed" "${TESSALA_E2E_ROUNDS:-4}"
