@@ -61,7 +61,8 @@ wait_for_board() {
   while (($(now_ms) < deadline)); do
     kill -0 "$1" 2>/dev/null || fail "process $1 ended before its board showed"
     for id in $(shown_windows "$1"); do
-      g=$(geometry "$id")
+      # The splash may be gone between the two questions.
+      g=$(geometry "$id" 2>/dev/null || true)
       [[ $g == "0,0 800x600" || $g == "0,0 1024x768" ]] && return 0
     done
     sleep 0.02
@@ -81,7 +82,9 @@ for f in "$shared/tessala-$player/tessala-$player-display-layout" "$shared/tessa
   printf 'tessala display layout 1\nplanted\n' >"$f"
   : >"$f.lock"
   chmod 666 "$f" "$f.lock"
-  flock -n "$f.lock" sleep 600 &
+  # Without a fork, so that the holder is the process killed at the end; and off this script's
+  # output, which ctest reads until every process holding it has ended.
+  flock -F -n "$f.lock" sleep 600 >/dev/null 2>&1 &
   pids+=($!)
 done
 flock -n "$shared/tessala-$player/tessala-$player-display-layout.lock" true && fail "the planted lock is not held"
@@ -101,7 +104,7 @@ end "$first"
 mkdir -p "$work/player/two/tessala"
 chown -R "$player:$player" "$work/player/two"
 chmod 755 "$work/player/two/tessala"
-flock -n "$work/player/two/tessala" sleep 600 &
+flock -F -n "$work/player/two/tessala" sleep 600 >/dev/null 2>&1 &
 pids+=($!)
 start_as_player HOME="$work/player" XDG_DATA_HOME="$work/player/two"
 first=$pid
