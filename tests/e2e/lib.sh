@@ -34,6 +34,18 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # last client leaves resets itself and refuses connections meanwhile, and the program's own
 # display check connects and leaves just before the toolkit connects.
 # TESSALA_E2E_DISPLAY=:N takes that display number instead of the first free one.
+# start_buses LAUNCHER: a session bus of the run's own, and the accessibility bus that
+# at-spi-bus-launcher LAUNCHER starts from it, as on a desktop; exports DBUS_SESSION_BUS_ADDRESS.
+start_buses() {
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -s $work/bus ]] && break; sleep 0.05; done
+  [[ -s $work/bus ]] || fail "the session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+  "$1" --launch-immediately >"$work/a11y-bus.log" 2>&1 &
+  pids+=($!)
+}
+
 start_x() {
   if [[ -n ${TESSALA_E2E_DISPLAY:-} ]]; then
     echo "${TESSALA_E2E_DISPLAY#:}" >"$work/display.wanted"

@@ -19,14 +19,7 @@ done
 
 start_x 1024x768
 
-# A session bus of this run's own; the accessibility bus comes from it, as on a desktop.
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/bus ]] && break; sleep 0.05; done
-[[ -s $work/bus ]] || fail "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-"$launcher" --launch-immediately >"$work/a11y-bus.log" 2>&1 &
-pids+=($!)
+start_buses "$launcher"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 
 start_program

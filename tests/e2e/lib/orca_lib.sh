@@ -17,14 +17,7 @@ need_orca() {
 # start_orca: the buses, the speech server and Orca, on $DISPLAY; sets $orca (its pid). Every
 # program started after it is on the same buses. Call hear "Screen reader on" to wait for it.
 start_orca() {
-  # A session bus of the run's own; the accessibility bus comes from it, as on a desktop.
-  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [[ -s $work/bus ]] && break; sleep 0.05; done
-  [[ -s $work/bus ]] || fail "the session bus did not start"
-  export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-  "$launcher" --launch-immediately >"$work/a11y-bus.log" 2>&1 &
-  pids+=($!)
+  start_buses "$launcher"
 
   # The speech server with its espeak-ng voice, played into libao's null output: the machine has no
   # sound device, and a server that cannot play would hold Orca with it. (A generic module whose
