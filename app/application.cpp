@@ -43,7 +43,7 @@ private:
 }  // namespace
 
 Application::Application(platform::Services& services, platform::DisplayModeSwitcher& display,
-                         platform::InstanceLock& lock, platform::PresentationChoice& choice, StoreFactory makeStore)
+                         platform::InstanceLock& lock, platform::ScreenFillChoice& choice, StoreFactory makeStore)
     : services_(services), display_(display), choice_(choice), makeStore_(std::move(makeStore))
 {
     if (lock.previousInstance()) {
@@ -99,20 +99,20 @@ void Application::beginHold()
         return;
     holdBegun_ = true;
     holdTimer_->stop();
-    choice_.start([self = QPointer<Application>(this)](platform::Presentation chosen) {
+    choice_.start([self = QPointer<Application>(this)](platform::ScreenFill chosen) {
         if (self)
             self->choiceIn(chosen);
     });
     emit splashUp();
 }
 
-void Application::choiceIn(platform::Presentation presentation)
+void Application::choiceIn(platform::ScreenFill presentation)
 {
     if (chosen_)
         return;
     chosen_ = true;
     // The splash may already stand on the stage: a scaled start stays scaled.
-    if (kind_ == platform::Presentation::SwitchedMode)
+    if (kind_ == platform::ScreenFill::SwitchedMode)
         kind_ = presentation;
     if (boardDue_)
         showBoard();
@@ -146,12 +146,12 @@ void Application::showBoard()
 {
     boardDue_ = false;
     const QSize desktop = services_.display.screenSize();
-    if (kind_ == platform::Presentation::SwitchedMode) {
+    if (kind_ == platform::ScreenFill::SwitchedMode) {
         display_.switchToBoard();
         // A refused switch changed nothing, or put back what it had changed.
         if (services_.display.screenSize() != display_.boardSize()) {
             std::fprintf(stderr, "tessala: the display did not take the board's size; the board is scaled instead\n");
-            kind_ = platform::Presentation::ScaledFullScreen;
+            kind_ = platform::ScreenFill::ScaledFullScreen;
         }
     }
     buildBoard();
@@ -159,7 +159,7 @@ void Application::showBoard()
         splash_->close();
         letGoLater(std::move(splash_));
     }
-    if (kind_ == platform::Presentation::SwitchedMode) {
+    if (kind_ == platform::ScreenFill::SwitchedMode) {
         settleTimer_ = services_.clock.makeTimer(kSwitchSettleMs);
         // Undone is back at the desktop's own size while the board shows; another size is a change
         // the player made, and a minimised board gave the desktop its size back itself.
@@ -194,7 +194,7 @@ void Application::fallToScaled()
     presentation_->leaveBoard();
     board_->closeWindows();
     board_.reset();
-    kind_ = platform::Presentation::ScaledFullScreen;
+    kind_ = platform::ScreenFill::ScaledFullScreen;
     buildBoard();
 }
 

@@ -42,10 +42,11 @@ public:
 
     // choice: how the board fills the screen on this desktop.
     Application(platform::Services& services, platform::DisplayModeSwitcher& display, platform::InstanceLock& lock,
-                platform::PresentationChoice& choice, StoreFactory makeStore);
+                platform::ScreenFillChoice& choice, StoreFactory makeStore);
     ~Application() override;
 
-    platform::Presentation presentation() const { return kind_; }
+    // What the windows show through (switched, or scaled on its stage); null before the start.
+    Presentation* presentation() const { return presentation_.get(); }
 
     static constexpr int kLogoAfterMs = 300;
     static constexpr int kBoardAfterMs = 3000;
@@ -67,12 +68,10 @@ public:
     ui::SplashWindow* splash() const { return splash_.get(); }
     BoardController* board() const { return board_.get(); }
     ui::ExitPage* exitPage() const { return exitPage_.get(); }
-    // The full-screen stage of the scaled presentation; null when the display is switched.
-    ui::Stage* stage() const { return presentation_ ? presentation_->stage() : nullptr; }
 
 private:
     void beginHold();
-    void choiceIn(platform::Presentation presentation);
+    void choiceIn(platform::ScreenFill presentation);
     void showBoard();
     // The board, built and shown through the presentation of kind_.
     void buildBoard();
@@ -87,9 +86,9 @@ private:
 
     platform::Services& services_;
     platform::DisplayModeSwitcher& display_;
-    platform::PresentationChoice& choice_;
+    platform::ScreenFillChoice& choice_;
     // The presentation chosen; the one the windows show through follows it when the board comes.
-    platform::Presentation kind_ = platform::Presentation::SwitchedMode;
+    platform::ScreenFill kind_ = platform::ScreenFill::SwitchedMode;
     bool holdBegun_ = false;
     bool chosen_ = false;
     bool boardDue_ = false;

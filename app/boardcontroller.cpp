@@ -249,30 +249,35 @@ void BoardController::closeAbout()
     apply(MenuEvent::AboutClosed);
 }
 
-// A press on the bare board closes the about panel, then the high-score panel. Asking whether
-// the high-score panel is shown loads the table when nothing has yet.
+// A press on the bare board, the status line or the score box closes the high-score panel. Asking
+// the panel whether it is shown loads it, and the table, when nothing has yet: the first such press
+// of a run reads the table.
+void BoardController::closeHighScoresIfShown(PanelClose why)
+{
+    if (!highScores_.panel().isHidden())
+        closeHighScores(why);
+}
+
+// A press on the bare board closes the about panel, then the high-score panel.
 void BoardController::onBoardPressed()
 {
     if (window_->aboutShown()) {
         closeAbout();
         setStatus(texts::kWaitingAfterPress);
     }
-    if (!highScores_.panel().isHidden())
-        closeHighScores(PanelClose::BoardPressed);
+    closeHighScoresIfShown(PanelClose::BoardPressed);
 }
 
 void BoardController::onStatusLineClicked()
 {
     setStatus(texts::kStatusLineClicked);
-    if (!highScores_.panel().isHidden())
-        closeHighScores(PanelClose::StatusLine);
+    closeHighScoresIfShown(PanelClose::StatusLine);
 }
 
 void BoardController::onScoreBoxClicked()
 {
     setStatus(texts::kScoreBoxClicked);
-    if (!highScores_.panel().isHidden())
-        closeHighScores(PanelClose::ScoreBox);
+    closeHighScoresIfShown(PanelClose::ScoreBox);
 }
 
 // Minimised, the desktop has its own size back; nothing else changes and the game goes on.

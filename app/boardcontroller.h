@@ -62,6 +62,7 @@ private:
     // The ways the high-score panel closes; each leaves the menu and the status line its own way.
     enum class PanelClose { PanelPressed, MenuItem, BoardPressed, StatusLine, ScoreBox };
     void closeHighScores(PanelClose why);
+    void closeHighScoresIfShown(PanelClose why);
     // The high-score panel shows, in front of the board.
     void showPanel();
     void onStartPressed();

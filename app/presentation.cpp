@@ -28,7 +28,7 @@ public:
         : Presentation(ui::Art()), display_(display), screen_(screen)
     {
     }
-    platform::Presentation kind() const override { return platform::Presentation::SwitchedMode; }
+    platform::ScreenFill kind() const override { return platform::ScreenFill::SwitchedMode; }
 
     void showSplash(ui::SplashWindow& splash) override { splash.show(); }
     // The display is switched before anything else of the board; it saves the desktop's layout.
@@ -103,7 +103,7 @@ public:
     {
         stage_->resize(room);
     }
-    platform::Presentation kind() const override { return platform::Presentation::ScaledFullScreen; }
+    platform::ScreenFill kind() const override { return platform::ScreenFill::ScaledFullScreen; }
 
     void showSplash(ui::SplashWindow& splash) override
     {
@@ -164,10 +164,10 @@ private:
 
 std::unique_ptr<Presentation> makeScaledPresentation(QSize room) { return std::make_unique<ScaledPresentation>(room); }
 
-std::unique_ptr<Presentation> makePresentation(platform::Presentation kind, platform::DisplayModeSwitcher& display,
+std::unique_ptr<Presentation> makePresentation(platform::ScreenFill kind, platform::DisplayModeSwitcher& display,
                                                platform::Display& screen)
 {
-    if (kind == platform::Presentation::ScaledFullScreen)
+    if (kind == platform::ScreenFill::ScaledFullScreen)
         return std::make_unique<ScaledPresentation>(startScreen());
     return std::make_unique<SwitchedPresentation>(display, screen);
 }

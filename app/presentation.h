@@ -23,7 +23,7 @@ namespace app {
 
 // The one place that knows how the board fills the screen. The application and the board's
 // controller show every window through it and never ask which presentation it is:
-// - switched (platform::Presentation::SwitchedMode): each window is a top-level window of its
+// - switched (platform::ScreenFill::SwitchedMode): each window is a top-level window of its
 //   own; the display runs at the board's size while the board shows, and gets the desktop's
 //   size back when the board is minimised or goes; pictures at density 1;
 // - scaled (ScaledFullScreen): one full-screen stage on the screen where the program starts holds
@@ -32,7 +32,7 @@ namespace app {
 class Presentation {
 public:
     virtual ~Presentation() = default;
-    virtual platform::Presentation kind() const = 0;
+    virtual platform::ScreenFill kind() const = 0;
     // The pictures every window of this presentation is built with.
     const ui::Art& art() const { return art_; }
 
@@ -72,7 +72,7 @@ private:
 
 // The presentation of the given kind. `display` switches the display and `screen` is the display
 // a window of its own is centred on (the switched one uses them).
-std::unique_ptr<Presentation> makePresentation(platform::Presentation kind, platform::DisplayModeSwitcher& display,
+std::unique_ptr<Presentation> makePresentation(platform::ScreenFill kind, platform::DisplayModeSwitcher& display,
                                                platform::Display& screen);
 
 // The scaled presentation on a stage of the given size, shown as a plain window of that size

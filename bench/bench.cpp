@@ -204,8 +204,8 @@ struct Rig {
     {
         // The stage fills the screen under the pointer, or the primary one, as in the program.
         if (!presentation)
-            presentation = app::makePresentation(scaled ? platform::Presentation::ScaledFullScreen
-                                                        : platform::Presentation::SwitchedMode,
+            presentation = app::makePresentation(scaled ? platform::ScreenFill::ScaledFullScreen
+                                                        : platform::ScreenFill::SwitchedMode,
                                                  displayMode, display);
         auto board = std::make_unique<app::BoardController>(
             services, *presentation, std::make_unique<scores::ScoreStore>(services.folder, services.dataHome));

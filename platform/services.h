@@ -96,7 +96,7 @@ private:
 };
 
 // How the board fills the screen while it is up.
-enum class Presentation {
+enum class ScreenFill {
     // The display runs at the board's own size (800 x 600) and the board covers it, pixel for
     // pixel; minimising and quitting give the desktop its own mode back.
     SwitchedMode,
@@ -108,17 +108,17 @@ enum class Presentation {
 // How the board will fill the screen. Looking at the display can take a while (a watcher to
 // start), so the run asks what is certain at once, shows the splash, and lets the rest of
 // the choice run while the splash holds.
-class PresentationChoice {
+class ScreenFillChoice {
 public:
-    virtual ~PresentationChoice() = default;
+    virtual ~ScreenFillChoice() = default;
     // What is known without looking at the display: ScaledFullScreen when the board is certainly
     // scaled, SwitchedMode when the display may still be switched.
-    virtual Presentation atOnce() = 0;
+    virtual ScreenFill atOnce() = 0;
     // Goes on with the choice; `done` runs once, on the program's thread, with the presentation
     // chosen (at once or later). A display that stays as it is never becomes a switched one.
     // SwitchedMode says the display may be switched; the switch, made when the board comes, may
     // still be refused or undone, and then the board is scaled.
-    virtual void start(std::function<void(Presentation)> done) = 0;
+    virtual void start(std::function<void(ScreenFill)> done) = 0;
 };
 
 // Starts a program with arguments, without a shell.

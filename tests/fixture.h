@@ -187,14 +187,14 @@ public:
 
 // The choice of presentation as a test scripts it: what is certain at once, and the presentation
 // given when start() is called, or when the test calls finish().
-class ScriptedChoice final : public platform::PresentationChoice {
+class ScriptedChoice final : public platform::ScreenFillChoice {
 public:
-    platform::Presentation atOnce() override
+    platform::ScreenFill atOnce() override
     {
         ++asked;
-        return quick.value_or(platform::Presentation::SwitchedMode);
+        return quick.value_or(platform::ScreenFill::SwitchedMode);
     }
-    void start(std::function<void(platform::Presentation)> done) override
+    void start(std::function<void(platform::ScreenFill)> done) override
     {
         ++started;
         done_ = std::move(done);
@@ -206,17 +206,17 @@ public:
     void finish()
     {
         if (done_)
-            std::exchange(done_, {})(result.value_or(quick.value_or(platform::Presentation::SwitchedMode)));
+            std::exchange(done_, {})(result.value_or(quick.value_or(platform::ScreenFill::SwitchedMode)));
     }
     bool running() const { return bool(done_); }
 
-    std::optional<platform::Presentation> quick, result;
+    std::optional<platform::ScreenFill> quick, result;
     bool later = false;  // start() leaves the choice running until finish()
     int asked = 0, started = 0;
     std::function<void()> onStart;
 
 private:
-    std::function<void(platform::Presentation)> done_;
+    std::function<void(platform::ScreenFill)> done_;
 };
 
 // The desktop's request for less motion, as a test sets it.
@@ -244,7 +244,7 @@ struct Platform {
     platform::DisplayModeSwitcher displayMode{display, {800, 600}};
     // The board as the switched display shows it: a top-level window of its own.
     std::unique_ptr<app::Presentation> switched
-        = app::makePresentation(platform::Presentation::SwitchedMode, displayMode, display);
+        = app::makePresentation(platform::ScreenFill::SwitchedMode, displayMode, display);
 
     std::unique_ptr<scores::ScoreStore> makeStore() const;
     QString scoreFile() const { return folder.path() + QStringLiteral("/score.dat"); }
@@ -379,7 +379,7 @@ protected:
     Platform p;
     FixedLock lock;
     // What the choice says at once and at the end, unless `choice` is scripted otherwise.
-    platform::Presentation presentation = platform::Presentation::SwitchedMode;
+    platform::ScreenFill presentation = platform::ScreenFill::SwitchedMode;
     ScriptedChoice choice;
     std::unique_ptr<app::Application> app_;
 };

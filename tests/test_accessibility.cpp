@@ -174,11 +174,11 @@ class AccessibleStage : public testing_support::ApplicationTest { };
 
 TEST_F(AccessibleStage, TheBoardOnTheStageIsFoundAndPlayedThroughIt)
 {
-    presentation = platform::Presentation::ScaledFullScreen;
+    presentation = platform::ScreenFill::ScaledFullScreen;
     startToBoard();
-    ASSERT_TRUE(application().stage());
+    ASSERT_TRUE(application().presentation()->stage());
     std::vector<QAccessibleInterface*> found;
-    collect(QAccessible::queryAccessibleInterface(application().stage()), found);
+    collect(QAccessible::queryAccessibleInterface(application().presentation()->stage()), found);
     QAccessibleInterface* start = nullptr;
     int balls = 0;
     for (QAccessibleInterface* a : found) {

@@ -33,9 +33,9 @@
 // Failures show layouts and presentations by what they are.
 namespace platform {
 void PrintTo(const DisplayLayout& layout, std::ostream* os) { *os << layout.toText(); }
-void PrintTo(Presentation p, std::ostream* os)
+void PrintTo(ScreenFill p, std::ostream* os)
 {
-    *os << (p == Presentation::SwitchedMode ? "SwitchedMode" : "ScaledFullScreen");
+    *os << (p == ScreenFill::SwitchedMode ? "SwitchedMode" : "ScaledFullScreen");
 }
 }  // namespace platform
 
@@ -783,7 +783,7 @@ TEST_F(RandrOnXvfb, OnOneMonitorAtRatioOneWithItsWatcherTheBoardSwitchesWhenItCo
 
     QString shown = QStringLiteral("crtc 1024x768");
     platform::PlatformDisplay chosen = platform::chooseDisplay(choice(kDesktop));
-    EXPECT_EQ(chosen.presentation, platform::Presentation::SwitchedMode) << qPrintable(chosen.why);
+    EXPECT_EQ(chosen.presentation, platform::ScreenFill::SwitchedMode) << qPrintable(chosen.why);
     EXPECT_EQ(events.take(), QStringList{}) << "no change before the board";
     EXPECT_EQ(screen_->layout(), desktop);
 
@@ -811,16 +811,16 @@ TEST_F(RandrOnXvfb, TheChoiceOffTheProgramsThreadHandsItsDisplayBack)
     ASSERT_TRUE(events.listening());
     platform::ChosenDisplay display;
     platform::BackgroundChoice background(choice(kDesktop), display);
-    EXPECT_EQ(background.atOnce(), platform::Presentation::SwitchedMode);
-    std::optional<platform::Presentation> given;
+    EXPECT_EQ(background.atOnce(), platform::ScreenFill::SwitchedMode);
+    std::optional<platform::ScreenFill> given;
     bool onProgramsThread = false;
-    background.start([&](platform::Presentation p) {
+    background.start([&](platform::ScreenFill p) {
         given = p;
         onProgramsThread = QThread::currentThread() == QCoreApplication::instance()->thread();
     });
     EXPECT_FALSE(given) << "the rest of the choice goes on off this thread";
     ASSERT_TRUE(processEventsUntil([&] { return given.has_value(); }));
-    EXPECT_EQ(*given, platform::Presentation::SwitchedMode);
+    EXPECT_EQ(*given, platform::ScreenFill::SwitchedMode);
     EXPECT_TRUE(onProgramsThread);
     EXPECT_EQ(display.screenSize(), kDesktop);
     EXPECT_EQ(events.take(), QStringList{}) << "no change of mode in the choice";
@@ -852,7 +852,7 @@ TEST_F(RandrOnXvfb, AMonitorThatListsTheBoardSizeIsSwitchedToItsOwnMode)
     ASSERT_TRUE(events.listening());
 
     platform::PlatformDisplay chosen = platform::chooseDisplay(choice(kDesktop));
-    EXPECT_EQ(chosen.presentation, platform::Presentation::SwitchedMode) << qPrintable(chosen.why);
+    EXPECT_EQ(chosen.presentation, platform::ScreenFill::SwitchedMode) << qPrintable(chosen.why);
     EXPECT_EQ(events.take().filter("screen "), QStringList{}) << "no change before the board";
 
     chosen.display->enter(kBoard);  // the board's load
@@ -889,7 +889,7 @@ TEST_F(RandrOnXvfb, WhereItMustNotSwitchTheDisplayIsNeverTouched)
         in.devicePixelRatio = c.ratio;
         in.watcherProgram = c.watcher;
         platform::PlatformDisplay chosen = platform::chooseDisplay(in);
-        EXPECT_EQ(chosen.presentation, platform::Presentation::ScaledFullScreen);
+        EXPECT_EQ(chosen.presentation, platform::ScreenFill::ScaledFullScreen);
         EXPECT_TRUE(chosen.why.contains(QLatin1String(c.why))) << qPrintable(chosen.why);
         EXPECT_EQ(chosen.display->screenSize(), kDesktop);
         chosen.display->enter(kBoard);  // the board's load does no harm either
@@ -913,7 +913,7 @@ TEST_F(RandrOnSmallXvfb, AScreenThatCannotTakeTheBoardSizeIsLeftAsItWas)
 {
     const platform::DisplayLayout desktop = screen_->layout();
     platform::PlatformDisplay chosen = platform::chooseDisplay(choice(QSize(640, 480)));
-    ASSERT_EQ(chosen.presentation, platform::Presentation::SwitchedMode) << qPrintable(chosen.why);
+    ASSERT_EQ(chosen.presentation, platform::ScreenFill::SwitchedMode) << qPrintable(chosen.why);
     chosen.display->enter(kBoard);
     EXPECT_EQ(chosen.display->screenSize(), QSize(640, 480));
     EXPECT_EQ(screen_->layout(), desktop);
@@ -957,7 +957,7 @@ TEST_F(RandrOnXvfb, ASwitchThatTheDesktopUndoesIsSeenAndGivenBack)
     ASSERT_EQ(::read(ready[0], &r, 1), 1);
 
     platform::PlatformDisplay chosen = platform::chooseDisplay(choice(kDesktop));
-    ASSERT_EQ(chosen.presentation, platform::Presentation::SwitchedMode) << qPrintable(chosen.why);
+    ASSERT_EQ(chosen.presentation, platform::ScreenFill::SwitchedMode) << qPrintable(chosen.why);
     chosen.display->enter(kBoard);  // the board comes
     // The daemon's end of the pipe closes once it has put its layout back. It is stopped only if
     // it never saw a switch (10 s, a bound on "never").
@@ -981,16 +981,16 @@ namespace {
 // A run that asks for the scaled board (TESSALA_PRESENTATION=scaled) gets it at once and from the
 // choice, on the program's thread, with the screen's size and a display that never switches; and
 // until the choice is in, the display is one that neither has a size nor switches.
-TEST(PresentationChoice, AScaledRunLooksAtNothingOfTheDisplay)
+TEST(ScreenFillChoice, AScaledRunLooksAtNothingOfTheDisplay)
 {
     platform::ChosenDisplay display;
     EXPECT_EQ(display.screenSize(), QSize());
     display.enter({800, 600});  // nothing to switch yet
     platform::BackgroundChoice choice(platform::describeDesktop({800, 600}), display, QStringLiteral("asked"));
-    EXPECT_EQ(choice.atOnce(), platform::Presentation::ScaledFullScreen);
-    std::vector<platform::Presentation> given;
-    choice.start([&](platform::Presentation p) { given.push_back(p); });
-    ASSERT_EQ(given, std::vector<platform::Presentation>{platform::Presentation::ScaledFullScreen})
+    EXPECT_EQ(choice.atOnce(), platform::ScreenFill::ScaledFullScreen);
+    std::vector<platform::ScreenFill> given;
+    choice.start([&](platform::ScreenFill p) { given.push_back(p); });
+    ASSERT_EQ(given, std::vector<platform::ScreenFill>{platform::ScreenFill::ScaledFullScreen})
         << "given at once, before any turn of the loop";
     const QSize screen = display.screenSize();
     EXPECT_FALSE(screen.isEmpty());

@@ -580,7 +580,7 @@ TEST_F(ExitKey, CtrlQEndsTheBoardAsExitDoes)
 // Every key of the board's table, typed as the window system types it (to the focused widget of
 // the window that has the keyboard), on both presentations: the board in a window of its own on
 // the switched display, and the board scaled on the stage, which holds every window in one.
-class EveryKey : public ApplicationTest, public ::testing::WithParamInterface<platform::Presentation> {
+class EveryKey : public ApplicationTest, public ::testing::WithParamInterface<platform::ScreenFill> {
 protected:
     void SetUp() override { presentation = GetParam(); }
     // A press and its release as the window system delivers them: to the focused widget of the
@@ -716,11 +716,10 @@ TEST_P(EveryKey, DoesWhatItsClickDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Presentations, EveryKey,
-                         ::testing::Values(platform::Presentation::SwitchedMode,
-                                           platform::Presentation::ScaledFullScreen),
-                         [](const ::testing::TestParamInfo<platform::Presentation>& kind) {
-                             return std::string(kind.param == platform::Presentation::ScaledFullScreen ? "Scaled"
-                                                                                                       : "Switched");
+                         ::testing::Values(platform::ScreenFill::SwitchedMode, platform::ScreenFill::ScaledFullScreen),
+                         [](const ::testing::TestParamInfo<platform::ScreenFill>& kind) {
+                             return std::string(kind.param == platform::ScreenFill::ScaledFullScreen ? "Scaled"
+                                                                                                     : "Switched");
                          });
 
 }  // namespace

@@ -392,7 +392,7 @@ TEST(LayoutPlace, WithoutAPrivateFolderTheBoardIsScaled)
     platform::DisplayChoice choice;
     choice.platformName = QStringLiteral("xcb");
     const platform::PlatformDisplay chosen = platform::chooseDisplay(choice);
-    EXPECT_EQ(chosen.presentation, platform::Presentation::ScaledFullScreen);
+    EXPECT_EQ(chosen.presentation, platform::ScreenFill::ScaledFullScreen);
     EXPECT_TRUE(chosen.why.contains(QStringLiteral("layout"))) << qPrintable(chosen.why);
     for (const auto& [name, value] : {std::pair{"XDG_RUNTIME_DIR", runtime}, {"TMPDIR", temp}}) {
         if (value.isNull())

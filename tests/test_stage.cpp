@@ -315,8 +315,8 @@ TEST(Stage, EachPresentationKeepsItsOwnPictures)
 // restore, EXIT to the exit page in the middle, its button; the display never switched.
 class ScaledRun : public ApplicationTest {
 protected:
-    void SetUp() override { presentation = platform::Presentation::ScaledFullScreen; }
-    ui::Stage& stage() { return *application().stage(); }
+    void SetUp() override { presentation = platform::ScreenFill::ScaledFullScreen; }
+    ui::Stage& stage() { return *application().presentation()->stage(); }
     QRect onStage(QWidget& w)
     {
         QGraphicsProxyWidget* proxy = w.graphicsProxyWidget();
@@ -347,7 +347,7 @@ protected:
 TEST_F(ScaledRun, FromTheSplashToTheExitPageOnOneStageWithTheDisplayLeftAlone)
 {
     start();
-    ASSERT_TRUE(application().stage());
+    ASSERT_TRUE(application().presentation()->stage());
     ASSERT_TRUE(application().splash());
     EXPECT_TRUE(stage().isFullScreen());
     EXPECT_FALSE(stage().isHidden());
@@ -360,7 +360,7 @@ TEST_F(ScaledRun, FromTheSplashToTheExitPageOnOneStageWithTheDisplayLeftAlone)
     ASSERT_TRUE(board());
     EXPECT_EQ(application().splash(), nullptr);
     EXPECT_EQ(onStage(board()->window()), stage().boardBox().toAlignedRect());
-    EXPECT_EQ(&board()->frame(), application().stage());
+    EXPECT_EQ(&board()->frame(), application().presentation()->stage());
 
     // Minimised, the stage is; restored, it fills the screen again. The game goes on meanwhile.
     testing_support::pressItem(board()->window(), MenuItem::Minimise);

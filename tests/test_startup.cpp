@@ -124,7 +124,7 @@ TEST_F(Start, SplashIsUpBeforeTheChoiceGoesOnAndTheBoardComesAtItsTime)
     EXPECT_EQ(board(), nullptr);
     p.clock.advanceTo(3000);
     ASSERT_TRUE(board());
-    EXPECT_EQ(application().stage(), nullptr);
+    EXPECT_EQ(application().presentation()->stage(), nullptr);
     ASSERT_FALSE(p.display.switches.empty());
     EXPECT_EQ(p.display.switches.front(), QSize(800, 600));
     EXPECT_EQ(choice.started, 1) << "the choice runs once";
@@ -139,18 +139,18 @@ TEST_F(Start, BoardComesInThePresentationChosenLate)
     struct Case {
         const char* what;
         std::int64_t choiceIn;
-        platform::Presentation chosen;
+        platform::ScreenFill chosen;
         std::int64_t boardAt;
     };
     const Case cases[] = {
-        {"scaled, during the hold", 2000, platform::Presentation::ScaledFullScreen, 3000},
-        {"scaled, after the hold", 3400, platform::Presentation::ScaledFullScreen, 3400},
-        {"switched, after the hold", 3400, platform::Presentation::SwitchedMode, 3400},
+        {"scaled, during the hold", 2000, platform::ScreenFill::ScaledFullScreen, 3000},
+        {"scaled, after the hold", 3400, platform::ScreenFill::ScaledFullScreen, 3400},
+        {"switched, after the hold", 3400, platform::ScreenFill::SwitchedMode, 3400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         choice = {};
-        choice.quick = platform::Presentation::SwitchedMode;
+        choice.quick = platform::ScreenFill::SwitchedMode;
         choice.result = c.chosen;
         choice.later = true;
         p.display.switches.clear();
@@ -158,7 +158,8 @@ TEST_F(Start, BoardComesInThePresentationChosenLate)
         start();
         ui::SplashWindow* splash = application().splash();
         ASSERT_TRUE(splash);
-        EXPECT_EQ(application().stage(), nullptr) << "the splash is a window of its own while the choice runs";
+        EXPECT_EQ(application().presentation()->stage(), nullptr)
+            << "the splash is a window of its own while the choice runs";
         p.clock.advanceTo(t0 + c.choiceIn);
         EXPECT_EQ(board(), nullptr) << "no board before the choice is in";
         ASSERT_TRUE(choice.running());
@@ -170,13 +171,13 @@ TEST_F(Start, BoardComesInThePresentationChosenLate)
         }
         ASSERT_TRUE(board()) << "the board comes at " << c.boardAt << " ms";
         EXPECT_FALSE(board()->window().isHidden());
-        const bool scaled = c.chosen == platform::Presentation::ScaledFullScreen;
-        EXPECT_EQ(application().presentation(), c.chosen);
-        EXPECT_EQ(application().stage() != nullptr, scaled);
+        const bool scaled = c.chosen == platform::ScreenFill::ScaledFullScreen;
+        EXPECT_EQ(application().presentation()->kind(), c.chosen);
+        EXPECT_EQ(application().presentation()->stage() != nullptr, scaled);
         if (scaled) {
             EXPECT_TRUE(p.display.switches.empty());
             EXPECT_TRUE(board()->window().graphicsProxyWidget()) << "the board stands on the stage";
-            EXPECT_FALSE(application().stage()->isHidden());
+            EXPECT_FALSE(application().presentation()->stage()->isHidden());
         } else {
             EXPECT_FALSE(p.display.switches.empty());
         }
@@ -228,9 +229,9 @@ TEST_F(Start, TheSwitchWhenTheBoardComesIsTheOnlyOneAndOneThatDoesNotHoldScalesT
         }
         p.clock.advanceTo(t0 + 3000 + app::Application::kSwitchSettleMs + 10);
         ASSERT_TRUE(board());
-        EXPECT_EQ(application().stage() != nullptr, c.scaled);
-        EXPECT_EQ(application().presentation(),
-                  c.scaled ? platform::Presentation::ScaledFullScreen : platform::Presentation::SwitchedMode);
+        EXPECT_EQ(application().presentation()->stage() != nullptr, c.scaled);
+        EXPECT_EQ(application().presentation()->kind(),
+                  c.scaled ? platform::ScreenFill::ScaledFullScreen : platform::ScreenFill::SwitchedMode);
         EXPECT_FALSE(board()->window().isHidden());
         EXPECT_EQ(board()->frame().isMinimized(), c.changedAt && !c.changedTo.isValid());
         if (c.scaled) {

@@ -202,7 +202,6 @@ void Stage::changeEvent(QEvent* e)
         return;
     if (awayOutOfFullScreen_) {
         // The window left the full screen on purpose; it comes back at the next activation.
-        emit windowStateChanged();
         return;
     }
     const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(e)->oldState();
@@ -216,7 +215,6 @@ void Stage::changeEvent(QEvent* e)
     if (fullScreenWanted_ && !(now & (Qt::WindowMinimized | Qt::WindowFullScreen))
         && (!minimising_ || hiddenSinceMinimise_))
         askFullScreen();
-    emit windowStateChanged();
 }
 
 bool Stage::eventFilter(QObject* watched, QEvent* e)

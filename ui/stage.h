@@ -51,10 +51,6 @@ public:
     // window, or keeps its full-screen backdrop while hiding the window, shows the board.
     void minimise();
 
-signals:
-    // Minimised, restored, or made full screen.
-    void windowStateChanged();
-
 protected:
     // Tab and Shift+Tab are keys of the placed windows, never the stage's own focus chain.
     bool event(QEvent* e) override;

@@ -21,19 +21,19 @@ BackgroundChoice::~BackgroundChoice()
         worker_.join();
 }
 
-Presentation BackgroundChoice::atOnce()
+ScreenFill BackgroundChoice::atOnce()
 {
     if (!scaledBecause_.isEmpty() || !scaledAtOnce(desktop_).isEmpty())
-        return Presentation::ScaledFullScreen;
-    return Presentation::SwitchedMode;
+        return ScreenFill::ScaledFullScreen;
+    return ScreenFill::SwitchedMode;
 }
 
-void BackgroundChoice::start(std::function<void(Presentation)> done)
+void BackgroundChoice::start(std::function<void(ScreenFill)> done)
 {
     done_ = std::move(done);
     if (!scaledBecause_.isEmpty()) {
         // Nothing of the display is touched: no watcher.
-        take({std::make_unique<FixedDisplay>(desktop_.screenSize), Presentation::ScaledFullScreen, scaledBecause_});
+        take({std::make_unique<FixedDisplay>(desktop_.screenSize), ScreenFill::ScaledFullScreen, scaledBecause_});
         return;
     }
     QThread* uiThread = QThread::currentThread();

@@ -37,7 +37,7 @@ private:
 // a thread of their own, so that the splash keeps drawing meanwhile. The display chosen is given to `display`, and
 // owned here: destroying the choice joins its thread and destroys the display (a switched one gives the desktop its
 // layout back).
-class BackgroundChoice final : public PresentationChoice {
+class BackgroundChoice final : public ScreenFillChoice {
 public:
     // desktop: the desktop as the toolkit sees it (describeDesktop()). scaledBecause: when not
     // empty, the run asked for the scaled board whatever the desktop (the reason said on standard
@@ -47,8 +47,8 @@ public:
     BackgroundChoice(const BackgroundChoice&) = delete;
     BackgroundChoice& operator=(const BackgroundChoice&) = delete;
 
-    Presentation atOnce() override;
-    void start(std::function<void(Presentation)> done) override;
+    ScreenFill atOnce() override;
+    void start(std::function<void(ScreenFill)> done) override;
 
 private:
     void take(PlatformDisplay chosen);
@@ -56,7 +56,7 @@ private:
     ChosenDisplay& display_;
     QString scaledBecause_;
     DisplayChoice desktop_;
-    std::function<void(Presentation)> done_;
+    std::function<void(ScreenFill)> done_;
     std::thread worker_;
     PlatformDisplay result_;  // the worker's, until it is taken on this thread
     PlatformDisplay chosen_;

@@ -58,11 +58,11 @@ PlatformDisplay chooseDisplay(const DisplayChoice& choice)
     if (!layoutFile.empty())
         giveBackLeftDisplay(choice.boardSize, layoutFile);
     auto scaled = [&](const char* why) {
-        return PlatformDisplay{std::make_unique<FixedDisplay>(choice.screenSize), Presentation::ScaledFullScreen,
+        return PlatformDisplay{std::make_unique<FixedDisplay>(choice.screenSize), ScreenFill::ScaledFullScreen,
                                QString::fromUtf8(why)};
     };
     if (QString why = scaledAtOnce(choice); !why.isEmpty())
-        return {std::make_unique<FixedDisplay>(choice.screenSize), Presentation::ScaledFullScreen, std::move(why)};
+        return {std::make_unique<FixedDisplay>(choice.screenSize), ScreenFill::ScaledFullScreen, std::move(why)};
     // Where its layout cannot be kept from other users, the display is not switched.
     if (layoutFile.empty())
         return scaled("no folder of the user's alone to keep the display's layout in");
@@ -85,7 +85,7 @@ PlatformDisplay chooseDisplay(const DisplayChoice& choice)
     // The switch itself waits for the board: it is the one change of mode on the way in, and
     // a switch the display refuses or does not keep sends the board to the scaled stage then.
     DisplayGuard* asGuard = guard.get();
-    return {std::move(guard), Presentation::SwitchedMode, {}, asGuard};
+    return {std::move(guard), ScreenFill::SwitchedMode, {}, asGuard};
 }
 
 DisplayChoice describeDesktop(QSize boardSize)
@@ -103,7 +103,7 @@ DisplayChoice describeDesktop(QSize boardSize)
 
 void noteScaled(const DisplayChoice& choice, const PlatformDisplay& chosen)
 {
-    if (chosen.presentation == Presentation::ScaledFullScreen && choice.platformName == QLatin1String("xcb"))
+    if (chosen.presentation == ScreenFill::ScaledFullScreen && choice.platformName == QLatin1String("xcb"))
         std::fprintf(stderr, "tessala: the board is scaled to the screen, its mode stays: %s\n",
                      qPrintable(chosen.why));
 }

@@ -17,7 +17,7 @@ class DisplayGuard;
 
 struct PlatformDisplay {
     std::unique_ptr<Display> display;
-    Presentation presentation;
+    ScreenFill presentation;
     // Why the display stays as it is; empty when its mode may be switched.
     QString why;
     // The display as the guard it is, when it may be switched (owned by `display`).
@@ -43,9 +43,10 @@ struct DisplayChoice {
 // is then not switched.
 std::string layoutFilePath();
 
-// Once the program holds its single-copy lock, before anything else: gives back a layout left
-// switched by a run that died with its watcher (see giveBackLeftLayout), and says so on standard
-// error. Cheap when there is none; chooseDisplay() does it too.
+// Gives back a layout left switched by a run that died with its watcher (see giveBackLeftLayout),
+// if it was saved from this same X server, and says so on standard error; cheap when there is
+// none. chooseDisplay() calls it first, on the choice's worker while the splash shows, with the
+// program's single-copy lock already held, so no other copy of ours touches the file meanwhile.
 void giveBackLeftDisplay(QSize boardSize, const std::string& layoutFile = {});
 
 // The display's mode may be switched to the board's size (SwitchedMode) only where that is safe
