@@ -2,6 +2,7 @@
 #include "platform/playersettings.h"
 
 #include "core/regularfile.h"
+#include "core/wholefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,19 +57,6 @@ bool makeFolder(const QString& folder)
     return ::mkdir(native(folder).constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(folder).isDir());
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 PlayerSettings::PlayerSettings(QString configHome) : file_(configHome + QStringLiteral("/tessala/settings.ini")) { }
@@ -121,17 +109,9 @@ void PlayerSettings::setMuted(bool on)
     ok = ok && !target.isEmpty();
     if (ok) {
         // Written beside it, then renamed over it: the file is the old choice or the new one.
-        const QByteArray part = native(target) + ".new";
-        ::unlink(part.constData());
-        const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        ok = fd >= 0;
-        if (ok) {
-            ok = writeAll(fd, contents);
-            ok = ::close(fd) == 0 && ok;
-            ok = ok && ::rename(part.constData(), native(target).constData()) == 0;
-            if (!ok)
-                ::unlink(part.constData());
-        }
+        core::WholeFile file(native(target).toStdString(), 0600);
+        file.setMode = 0600;
+        ok = core::writeWholeFile(file, std::string_view(contents.constData(), std::size_t(contents.size())));
     }
     if (!ok)
         complain("could not be written; the choice of sound lasts until the game ends");

@@ -3,6 +3,7 @@
 
 #include "core/filelock.h"
 #include "core/regularfile.h"
+#include "core/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -352,51 +353,34 @@ bool ScoreStore::writeAllAt(int fd, const QByteArray& bytes, off_t at)
     return true;
 }
 
-// A rename is only durable once the folder that holds the name is synced too.
-void ScoreStore::syncFolder(const QString& folder)
-{
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (allow(Step::Sync))
-        ::fsync(fd);
-    ::close(fd);
-}
-
 bool ScoreStore::replaceFile(const QString& file, const QByteArray& bytes)
 {
-    const QByteArray temp = native(file + QStringLiteral(".new"));
-    // One fixed name for the file being built: what a save cut off before its rename left
-    // behind goes now. A name another user holds cannot be removed, and the open below refuses it.
-    if (allow(Step::Remove))
-        ::unlink(temp.constData());
     struct stat old { };
     const bool replacing = ::lstat(native(file).constData(), &old) == 0 && S_ISREG(old.st_mode);
     // Until it has the old file's permissions, no one else may open it.
     // A new file in the data home is the player's alone; beside the program, as the umask says.
     const bool shared = QFileInfo(file).absolutePath() != QFileInfo(m_dataHomePath).absolutePath();
-    const int fd = allow(Step::Open) ? ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                              replacing || !shared ? 0600 : 0666)
-                                     : -1;
-    if (fd < 0)
+    core::WholeFile whole(native(file).toStdString(), replacing || !shared ? 0600 : 0666);
+    if (replacing)
+        whole.setMode = old.st_mode & 0777;
+    whole.allow = [this](core::WriteStep step) {
+        switch (step) {
+        case core::WriteStep::Open: return allow(Step::Open);
+        case core::WriteStep::Chmod: return allow(Step::Chmod);
+        case core::WriteStep::Write: return allow(Step::Write);
+        case core::WriteStep::Sync: return allow(Step::Sync);
+        case core::WriteStep::Rename: return allow(Step::Rename);
+        }
         return false;
-    bool ok = !replacing || (allow(Step::Chmod) && ::fchmod(fd, old.st_mode & 0777) == 0);
-    if (ok) {
+    };
+    whole.write = [this](int fd, std::string_view text) {
+        const QByteArray raw = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
         QFile out;
         // Unbuffered, so that a short write shows in write()'s result.
-        ok = allow(Step::Write)
-            && out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
-            && writeBytes(out, bytes) && out.size() == bytes.size();
-    }
-    ok = ok && allow(Step::Sync) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && allow(Step::Rename) && ::rename(temp.constData(), native(file).constData()) == 0;
-    if (!ok) {
-        ::unlink(temp.constData());  // the old file is untouched
-        return false;
-    }
-    syncFolder(QFileInfo(file).absolutePath());
-    return true;
+        return out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+            && writeBytes(out, raw) && out.size() == raw.size();
+    };
+    return core::writeWholeFile(whole, std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 bool ScoreStore::rewriteInPlace(const QString& file, const QByteArray& bytes)

@@ -132,7 +132,6 @@ private:
     bool replaceFile(const QString& file, const QByteArray& bytes);
     bool rewriteInPlace(const QString& file, const QByteArray& bytes);
     bool writeAllAt(int fd, const QByteArray& bytes, off_t at);
-    void syncFolder(const QString& folder);
     // Keeps a damaged file's bytes beside it; how, and under which name.
     enum class Kept { No, Linked, Renamed, Copied };
     Kept keepAside(const QString& file, QString& keptAs);

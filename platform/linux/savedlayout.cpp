@@ -2,6 +2,7 @@
 #include "platform/linux/savedlayout.h"
 
 #include "core/filelock.h"
+#include "core/wholefile.h"
 #include "platform/linux/privatefolder.h"
 
 #include <fcntl.h>
@@ -28,25 +29,6 @@ constexpr off_t kLargestFile = 64 * 1024;
 bool overlap(const CrtcSetting& a, const CrtcSetting& b)
 {
     return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
-}
-
-bool writeAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 }  // namespace
@@ -206,23 +188,9 @@ LayoutFile::Contents LayoutFile::read() const
 
 bool LayoutFile::write(const SavedLayout& saved) const
 {
-    const std::string part = path_ + ".new";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    // 0600 whatever an earlier file of that name had.
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, saved.toText()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(part.c_str(), path_.c_str()) != 0) {
-        ::unlink(part.c_str());
-        return false;
-    }
-    // The rename itself on disk too.
-    if (const int dir = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    core::WholeFile file(path_, 0600);
+    file.setMode = 0600;  // whatever an earlier file of that name had
+    return core::writeWholeFile(file, saved.toText());
 }
 
 bool LayoutFile::remove() const { return ::unlink(path_.c_str()) == 0 || errno == ENOENT; }
