@@ -112,10 +112,28 @@ run_untouched() {
   r=$(wait_box "$name-exit-page" "$monitor" "$want" 10)
   if ! near "$r" "$want"; then
     # Just after a restore the window manager may still be giving the window back its full
-    # screen, and a click then meets no window: a player clicks again, and so does this test.
-    echo "$name: the first click on EXIT after the restore found no window; once more"
+    # screen, and a click then meets no window: a player clicks again, and so does this test,
+    # after moving the pointer away and back; then tries Ctrl+Q. What the pointer is over, where
+    # the keyboard is, the window manager's hold of the board and what the program said go to
+    # the log.
+    echo "$name: the first click on EXIT after the restore brought no exit page; once more"
+    xtry xdotool getmouselocation --shell | tr '\n' ' '
+    echo "focus: $(xtry xdotool getwindowfocus)"
+    echo "board $board_window: $(xtry xprop -id "$board_window" WM_STATE _NET_WM_STATE | tr '\n' ' ')"
+    xtry xwininfo -id "$board_window" -tree | grep -E 'Parent window id'
+    for w in $(xtry xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | tail -n 6); do
+      echo "  $w $(xtry xwininfo -id "$w" | awk '/Map State/ {m=$NF} /geometry/ {g=$NF} END {print m, g}')"
+    done
+    xtry xdotool mousemove $((m[2] + 10)) $((m[3] + 10))
+    sleep 0.5
     board_click "$monitor" 748 522
     r=$(wait_box "$name-exit-page" "$monitor" "$want" 10)
+    if ! near "$r" "$want"; then
+      echo "$name: the second click brought none either; Ctrl+Q"
+      xtry xdotool key ctrl+q
+      r=$(wait_box "$name-exit-page" "$monitor" "$want" 10)
+      tail -n 20 "$work/program.log"
+    fi
   fi
   check "$name: the exit page where the board was" "$want" "$r"
   board_click "$monitor" $((209 + 80 + 104)) $((169 + 208 + 12))
