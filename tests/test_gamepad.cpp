@@ -6,6 +6,7 @@
 #include "platform/linux/sdlgamepads.h"
 #include "tests/fixture.h"
 #include "ui/highscorepanel.h"
+#include "ui/stage.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@
 
 using core::Ball;
 using platform::PadButton;
+using testing_support::ApplicationTest;
 using testing_support::BoardTest;
 using ui::MenuItem;
 
@@ -221,6 +223,37 @@ TEST_F(Pad, TheNameBoxTakesAAsEnterAndTypesNothing)
     EXPECT_FALSE(panelShown());
     tap(PadButton::Start);
     EXPECT_EQ(game().phase(), core::Phase::Playback);
+}
+
+// On the scaled board the window with the keyboard is the stage, which hands the keys to the
+// window placed on it that takes them.
+class ScaledPad : public ApplicationTest {
+protected:
+    void SetUp() override { presentation = platform::Presentation::ScaledFullScreen; }
+    void tap(PadButton b)
+    {
+        QCoreApplication::processEvents();
+        pads.report(1, b, true);
+        pads.report(1, b, false);
+    }
+    ScriptedPads pads;
+    app::PadKeys keys{pads};
+};
+
+TEST_F(ScaledPad, TheButtonsReachTheBoardOnTheStage)
+{
+    startToBoard();
+    ASSERT_TRUE(application().stage());
+    QApplication::setActiveWindow(application().stage());
+    tap(PadButton::Back);
+    EXPECT_EQ(board()->game().playerCount(), 2);
+    tap(PadButton::LeftShoulder);
+    EXPECT_TRUE(board()->highScores().panelShown());
+    tap(PadButton::LeftShoulder);
+    EXPECT_FALSE(board()->highScores().panelShown());
+    p.random.pushBalls({4});
+    tap(PadButton::Start);
+    EXPECT_EQ(board()->game().phase(), core::Phase::Playback);
 }
 
 // SDL's controllers, through a virtual pad with the controller's layout.
