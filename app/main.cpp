@@ -96,8 +96,14 @@ int main(int argc, char** argv)
     QObject::connect(&program, &app::Application::splashUp, [&sound, &motion, &clock, &pads, &padKeys] {
         sound.open();
         motion.start();
-        if (!pads && (pads = platform::SdlGamepads::open(clock, noteToStderr)))
+        if (!pads && (pads = platform::SdlGamepads::open(clock, noteToStderr))) {
             padKeys.listenTo(*pads);
+            pads->setAway(QGuiApplication::applicationState() != Qt::ApplicationActive);
+        }
+    });
+    QObject::connect(&qtApp, &QGuiApplication::applicationStateChanged, [&pads](Qt::ApplicationState state) {
+        if (pads)
+            pads->setAway(state != Qt::ApplicationActive);
     });
     // A refused copy has ended already; otherwise the loop runs until the end.
     return end.run();

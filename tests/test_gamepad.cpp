@@ -407,9 +407,24 @@ TEST_F(SdlPad, PressesWhileTheGameHasNotTheKeyboardDoNothing)
     EXPECT_EQ(told.size(), 4u) << "SDL reads the pad whatever has the keyboard";
     EXPECT_EQ(game().phase(), core::Phase::Idle);
     EXPECT_EQ(game().playerCount(), 1);
+
+    // Away, the pad is read seldom; back, at once and then often again.
+    sdl->setAway(true);
+    told.clear();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
+    advance(platform::SdlGamepads::kAwayPollMs - 1);
+    EXPECT_TRUE(told.empty());
+    advance(1);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(game().phase(), core::Phase::Idle);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_Y, SDL_RELEASED);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
     activate(&board());
-    set(SDL_CONTROLLER_BUTTON_START, true);
-    EXPECT_EQ(game().phase(), core::Phase::Playback);
+    sdl->setAway(false);
+    EXPECT_EQ(game().phase(), core::Phase::Playback) << "read as the game came back";
+    set(SDL_CONTROLLER_BUTTON_START, false);
+    set(SDL_CONTROLLER_BUTTON_BACK, true);
+    EXPECT_EQ(game().playerCount(), 2);
 }
 
 TEST(SdlPads, WithoutSdlTheGameTakesNoPadAndSaysSo)

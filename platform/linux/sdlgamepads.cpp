@@ -162,6 +162,17 @@ int SdlGamepads::padsOpen() const { return int(s_->pads.size()); }
 
 bool SdlGamepads::polling() const { return s_->poll->isEnabled(); }
 
+void SdlGamepads::setAway(bool away)
+{
+    const int interval = away ? kAwayPollMs : kPollMs;
+    if (s_->poll->interval() == interval)
+        return;
+    // Back, the pads are read at once: a button pressed while away is told as it stands now.
+    if (!away)
+        check();
+    s_->poll->setInterval(interval);
+}
+
 void SdlGamepads::check()
 {
     const PadLibrary& sdl = s_->sdl;

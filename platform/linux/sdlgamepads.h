@@ -14,7 +14,9 @@ namespace platform {
 // plugged in later, and let go when it is unplugged, with one line to `note` each time.
 //
 // SDL reads the pads only when asked (check()), so the program asks:
-//  - every kPollMs while a pad is open, for its buttons;
+//  - every kPollMs while a pad is open, for its buttons, or every kAwayPollMs while the program
+//    is away (none of its windows has the keyboard, so that the buttons press nothing): a wake-up
+//    costs far more than the read itself;
 //  - while none is, only when a device comes or goes in /dev/input (watched with inotify), and a
 //    few times in the seconds after, while the system sets the new device up: no pad, no wake-up.
 // A system without /dev/input (a container) has the folder watched for once it appears.
@@ -23,6 +25,7 @@ namespace platform {
 class SdlGamepads final : public Gamepads {
 public:
     static constexpr int kPollMs = 8;
+    static constexpr int kAwayPollMs = 250;
     // After a change in /dev/input, the checks that follow it (ms after the change).
     static constexpr int kSettleMs[] = {250, 1000, 3000};
 
@@ -38,6 +41,8 @@ public:
     int padsOpen() const;
     // Whether the program wakes up for the pads on a timer now.
     bool polling() const;
+    // The program is away: another program has the keyboard.
+    void setAway(bool away);
 
 private:
     struct State;
