@@ -2,6 +2,9 @@
 #include "app/padkeys.h"
 
 #include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -70,6 +73,23 @@ void send(QWindow* to, QEvent::Type type, Qt::Key key, quint32 scanCode)
     QCoreApplication::sendEvent(to, &e);
 }
 
+// The widget a key reaches in the active window: its focus, or on a graphics view (the scaled
+// board's stage) the focus of the window placed on it that has the scene's focus.
+QWidget* keyReceiver(QWidget& active)
+{
+    QWidget* focus = active.focusWidget() ? active.focusWidget() : &active;
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        const auto* view = qobject_cast<QGraphicsView*>(w);
+        if (!view || !view->scene())
+            continue;
+        if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem());
+            proxy && proxy->widget())
+            return proxy->widget()->focusWidget() ? proxy->widget()->focusWidget() : proxy->widget();
+        break;
+    }
+    return focus;
+}
+
 }  // namespace
 
 void PadKeys::button(int pad, PadButton button, bool down)
@@ -94,7 +114,7 @@ void PadKeys::button(int pad, PadButton button, bool down)
     QWindow* to = active->windowHandle() ? active->windowHandle() : QGuiApplication::focusWindow();
     if (!to)
         return;
-    const bool typing = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+    const bool typing = qobject_cast<QLineEdit*>(keyReceiver(*active)) != nullptr;
     const std::optional<Qt::Key> key = padKey(button, typing);
     if (!key)
         return;

@@ -229,7 +229,11 @@ TEST_F(Pad, TheNameBoxTakesAAsEnterAndTypesNothing)
 // window placed on it that takes them.
 class ScaledPad : public ApplicationTest {
 protected:
-    void SetUp() override { presentation = platform::Presentation::ScaledFullScreen; }
+    void SetUp() override
+    {
+        presentation = platform::Presentation::ScaledFullScreen;
+        p.writeScoreFile(core::HighScoreTable{});  // every score reaches the table
+    }
     void tap(PadButton b)
     {
         QCoreApplication::processEvents();
@@ -251,9 +255,25 @@ TEST_F(ScaledPad, TheButtonsReachTheBoardOnTheStage)
     EXPECT_TRUE(board()->highScores().panelShown());
     tap(PadButton::LeftShoulder);
     EXPECT_FALSE(board()->highScores().panelShown());
+    tap(PadButton::Back);
     p.random.pushBalls({4});
     tap(PadButton::Start);
     EXPECT_EQ(board()->game().phase(), core::Phase::Playback);
+
+    // The name box, on the stage too, takes A as Enter and types nothing.
+    p.clock.advance(3000);
+    tap(PadButton::Y);
+    p.clock.advance(4000);
+    tap(PadButton::A);  // green, where yellow comes
+    ui::BoardWindow& window = board()->window();
+    ASSERT_TRUE(window.namePromptShown());
+    const QString asItStands = window.nameText();
+    tap(PadButton::X);
+    tap(PadButton::Start);
+    EXPECT_EQ(window.nameText(), asItStands);
+    tap(PadButton::A);
+    EXPECT_FALSE(window.namePromptShown());
+    EXPECT_TRUE(board()->highScores().panelShown());
 }
 
 // SDL's controllers, through a virtual pad with the controller's layout.
