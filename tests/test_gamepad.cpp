@@ -299,7 +299,7 @@ protected:
         sdl.reset();
         Pad::TearDown();
     }
-    void plugIn()
+    void plugIn(const char* name = "Test Pad")
     {
         SDL_VirtualJoystickDesc desc;
         SDL_zero(desc);
@@ -307,7 +307,7 @@ protected:
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
         desc.naxes = SDL_CONTROLLER_AXIS_MAX;
         desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Test Pad";
+        desc.name = name;
         index = SDL_JoystickAttachVirtualEx(&desc);
         ASSERT_GE(index, 0) << SDL_GetError();
         joystick = SDL_JoystickOpen(index);
@@ -406,10 +406,11 @@ TEST_F(SdlPad, APadPluggedInAndOutWhileTheBoardShows)
     EXPECT_EQ(sdl->held(), 0u);
     EXPECT_FALSE(board().menuItemLit(MenuItem::Start));
 
-    // Plugged in again: a pad of its own, that plays on.
-    plugIn();
+    // Plugged in again: a pad of its own, that plays on. Its name makes no line of its own.
+    plugIn("Fake\ntessala: forged");
     sdl->check();
     EXPECT_EQ(sdl->padsOpen(), 1);
+    EXPECT_EQ(lines.value(2), QStringLiteral("gamepad connected: Fake?tessala: forged"));
     untilPressable();
     set(SDL_CONTROLLER_BUTTON_X, true);
     EXPECT_EQ(board().scoreText(1), "20");

@@ -105,10 +105,17 @@ struct SdlGamepads::State {
     int devWatch = -1;
     std::unique_ptr<QSocketNotifier> notifier;
 
+    // The name is the device's own: a control character in it (a line break) could make a line of
+    // the program's own, so each is shown as '?'.
     void say(const char* what, const std::string& name) const
     {
-        if (note)
-            note(QByteArray(what).append(": ").append(name.empty() ? "(no name)" : name.c_str()).constData());
+        if (!note)
+            return;
+        QByteArray shown = name.empty() ? QByteArray("(no name)") : QByteArray::fromStdString(name);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = '?';
+        note(QByteArray(what).append(": ").append(shown).constData());
     }
 };
 
