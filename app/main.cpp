@@ -1,6 +1,7 @@
 // Tessala's entry point: checks the display, builds the platform services and starts the run.
 #include "app/application.h"
 #include "app/latesound.h"
+#include "app/padkeys.h"
 #include "app/runparameters.h"
 #include "platform/clockrandom.h"
 #include "platform/displaymodeswitcher.h"
@@ -9,6 +10,7 @@
 #include "platform/linux/desktopmotion.h"
 #include "platform/linux/instancelock.h"
 #include "platform/linux/programlife.h"
+#include "platform/linux/sdlgamepads.h"
 #include "platform/linux/sdlsound.h"
 #include "platform/realclock.h"
 #include "scores/scorestore.h"
@@ -85,11 +87,23 @@ int main(int argc, char** argv)
     app::Application program(services, displayMode, lock, choice, [&services, &end] {
         return std::make_unique<scores::ScoreStore>(services.folder, services.dataHome, &end);
     });
+    // The pads press the board's keys. Let go before the run's windows, and before the audio
+    // device, whose closing they wait for (SDL's parts stop one at a time).
+    app::PadKeys padKeys;
+    std::unique_ptr<platform::SdlGamepads> pads;
     // The audio device opens while the splash holds, after the display's choice has started; the
-    // desktop is asked then whether it wants less motion.
-    QObject::connect(&program, &app::Application::splashUp, [&sound, &motion] {
+    // desktop is asked then whether it wants less motion, and the pads are opened.
+    QObject::connect(&program, &app::Application::splashUp, [&sound, &motion, &clock, &pads, &padKeys] {
         sound.open();
         motion.start();
+        if (!pads && (pads = platform::SdlGamepads::open(clock, noteToStderr))) {
+            padKeys.listenTo(*pads);
+            pads->setAway(QGuiApplication::applicationState() != Qt::ApplicationActive);
+        }
+    });
+    QObject::connect(&qtApp, &QGuiApplication::applicationStateChanged, [&pads](Qt::ApplicationState state) {
+        if (pads)
+            pads->setAway(state != Qt::ApplicationActive);
     });
     // A refused copy has ended already; otherwise the loop runs until the end.
     return end.run();

@@ -11,6 +11,7 @@
 #include "core/memorygame.h"
 #include "platform/displaymodeswitcher.h"
 #include "platform/linux/desktop.h"
+#include "platform/linux/sdlgamepads.h"
 #include "platform/linux/sdlsound.h"
 #include "platform/realclock.h"
 #include "platform/services.h"
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <sys/resource.h>
@@ -646,6 +648,53 @@ int benchFlashes(int steps)
     return 0;
 }
 
+// What the pads cost this process on the real clock, over `ms` each: SDL's controllers open with
+// no pad (the program waits for /dev/input to change), then with one virtual pad read every
+// SdlGamepads::kPollMs. A real pad's reads add the kernel's side of its device.
+int benchPads(int ms)
+{
+    platform::RealClock clock;
+    std::unique_ptr<platform::SdlGamepads> pads = platform::SdlGamepads::open(clock, nullptr);
+    if (!pads) {
+        std::fprintf(stderr, "bench: SDL's game controllers did not open\n");
+        return 1;
+    }
+    const auto cpuShare = [ms] {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        const double cpu0 = cpuSeconds();
+        const Clock::time_point t0 = Clock::now();
+        loop.exec();
+        return 100.0 * (cpuSeconds() - cpu0) / (msSince(t0) / 1000.0);
+    };
+    print("pads_none_cpu_pct", cpuShare());
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Bench Pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    pads->check();
+    if (index < 0 || pads->padsOpen() != 1) {
+        std::fprintf(stderr, "bench: the virtual pad did not open\n");
+        return 1;
+    }
+    print("pads_one_cpu_pct", cpuShare());
+    pads->setAway(true);
+    print("pads_one_away_cpu_pct", cpuShare());
+    pads->setAway(false);
+    // One read of the pads alone, without the timer's wake-up around it.
+    const double cpu0 = cpuSeconds();
+    for (int i = 0; i < 2000; ++i)
+        pads->check();
+    print("pads_check_cpu_us", (cpuSeconds() - cpu0) / 2000 * 1e6);
+    SDL_JoystickDetachVirtual(index);
+    pads->check();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
@@ -667,9 +716,11 @@ int main(int argc, char** argv)
         return benchScoreFile(n > 0 ? n : 200);
     if (mode == "flashes")
         return benchFlashes(n > 0 ? n : 120);
+    if (mode == "pads")
+        return benchPads(n > 0 ? n : 10000);
     std::fprintf(stderr,
                  "usage: tessala_bench load | press [N] | timing [TICKS [ATTRACT_MS]] | sleepfloor [MS] | memory | "
-                 "scorefile [N] | flashes [STEPS]\n"
+                 "scorefile [N] | flashes [STEPS] | pads [MS]\n"
                  "       press and memory take --scaled: the board on a full-screen stage of the screen's size\n");
     return 2;
 }

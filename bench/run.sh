@@ -153,6 +153,8 @@ if wanted board; then
   for _ in $(seq "$long_runs"); do collect "" "$build/tessala_bench" memory; done
   echo "score file ($runs runs) ..." >&2
   for _ in $(seq "$runs"); do collect "" "$build/tessala_bench" scorefile 200; done
+  echo "gamepads: none, one virtual pad, the same while away ($long_runs runs of 3 x 10 s) ..." >&2
+  for _ in $(seq "$long_runs"); do collect "" "$build/tessala_bench" pads 10000; done
   stop_bench_servers
 fi
 # idle SUFFIX [VAR=VALUE...] -- IDLE-CPU ARGS: one run of idle-cpu.sh, on an Xvfb of its own.
@@ -218,6 +220,10 @@ rss_50_rounds_mib|resident memory after 50 rounds (MiB)|< 50|50 <
 rss_100_rounds_mib|  after a second game of 50 rounds (MiB)|not growing||
 score_save_us|score file save (us)|< 16000|16000 <
 score_load_us|score file load (us)|< 16000|16000 <
+pads_none_cpu_pct|gamepads open, no pad (% of a core, with the bench loop)|< 0.5|0.5 <
+pads_one_cpu_pct|  one virtual pad, read every 8 ms (% of a core)|||
+pads_one_away_cpu_pct|  the same, another program has the keyboard (% of a core)|||
+pads_check_cpu_us|  one read of the pads (us)|||
 '
 sed -i 's/^map_ms/startup:map_ms/; s/^drawn_ms/startup:drawn_ms/' "$results"
 

@@ -333,4 +333,6 @@ bool soundDeviceOpen()
     return sdl().Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
 }
 
+void awaitSoundClosed() { awaitClose(); }
+
 }  // namespace platform

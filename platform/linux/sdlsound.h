@@ -19,4 +19,8 @@ std::unique_ptr<Sound> openSound(core::Clock& clock, void (*note)(const char*) =
 // Whether the mixer holds an audio device open now.
 bool soundDeviceOpen();
 
+// Waits for the device's closing, when one is under way on its own thread: SDL starts and stops
+// its parts (audio, game controllers) one at a time.
+void awaitSoundClosed();
+
 }  // namespace platform
