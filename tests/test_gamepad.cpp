@@ -231,7 +231,7 @@ class ScaledPad : public ApplicationTest {
 protected:
     void SetUp() override
     {
-        presentation = platform::Presentation::ScaledFullScreen;
+        presentation = platform::ScreenFill::ScaledFullScreen;
         p.writeScoreFile(core::HighScoreTable{});  // every score reaches the table
     }
     void tap(PadButton b)
@@ -247,8 +247,8 @@ protected:
 TEST_F(ScaledPad, TheButtonsReachTheBoardOnTheStage)
 {
     startToBoard();
-    ASSERT_TRUE(application().stage());
-    QApplication::setActiveWindow(application().stage());
+    ASSERT_TRUE(application().presentation()->stage());
+    QApplication::setActiveWindow(application().presentation()->stage());
     tap(PadButton::Back);
     EXPECT_EQ(board()->game().playerCount(), 2);
     tap(PadButton::LeftShoulder);
