@@ -1,10 +1,9 @@
 // The pads' buttons, pressed as keys.
 #include "app/padkeys.h"
 
+#include "ui/stage.h"
+
 #include <QApplication>
-#include <QGraphicsProxyWidget>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -73,23 +72,6 @@ void send(QWindow* to, QEvent::Type type, Qt::Key key, quint32 scanCode)
     QCoreApplication::sendEvent(to, &e);
 }
 
-// The widget a key reaches in the active window: its focus, or on a graphics view (the scaled
-// board's stage) the focus of the window placed on it that has the scene's focus.
-QWidget* keyReceiver(QWidget& active)
-{
-    QWidget* focus = active.focusWidget() ? active.focusWidget() : &active;
-    for (QWidget* w = focus; w; w = w->parentWidget()) {
-        const auto* view = qobject_cast<QGraphicsView*>(w);
-        if (!view || !view->scene())
-            continue;
-        if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem());
-            proxy && proxy->widget())
-            return proxy->widget()->focusWidget() ? proxy->widget()->focusWidget() : proxy->widget();
-        break;
-    }
-    return focus;
-}
-
 }  // namespace
 
 void PadKeys::button(int pad, PadButton button, bool down)
@@ -114,7 +96,9 @@ void PadKeys::button(int pad, PadButton button, bool down)
     QWindow* to = active->windowHandle() ? active->windowHandle() : QGuiApplication::focusWindow();
     if (!to)
         return;
-    const bool typing = qobject_cast<QLineEdit*>(keyReceiver(*active)) != nullptr;
+    // On the scaled board's stage the name box is the focus of the window placed on it.
+    QWidget* focus = active->focusWidget() ? active->focusWidget() : active;
+    const bool typing = qobject_cast<QLineEdit*>(ui::keyboardFocusWithin(focus)) != nullptr;
     const std::optional<Qt::Key> key = padKey(button, typing);
     if (!key)
         return;

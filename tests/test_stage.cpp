@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QGraphicsProxyWidget>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -215,6 +216,11 @@ TEST(Stage, TheNameBoxTakesTheKeysTheStageGets)
     OnStage on({1920, 1080});
     QSignalSpy entered(&on.board(), &ui::BoardWindow::nameEntered);
     on.board().showNamePrompt(true);
+    // Who decides that a key is typed (the screen reader's route, the pads) finds the name box
+    // behind the stage.
+    for (QWidget* focus : {static_cast<QWidget*>(&on.stage), on.viewport()})
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(ui::keyboardFocusWithin(focus))) << focus->metaObject()->className();
+    EXPECT_EQ(ui::keyboardFocusWithin(nullptr), nullptr);
     QTest::keyClicks(&on.stage, QStringLiteral("Ada"));
     QTest::keyClick(&on.stage, Qt::Key_Return);
     ASSERT_EQ(entered.count(), 1);

@@ -2,6 +2,7 @@
 #include "ui/readerkeys.h"
 
 #include "ui/boardkeys.h"
+#include "ui/stage.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -86,7 +87,8 @@ bool Application::notify(QObject* receiver, QEvent* e)
         route_.handedOn(*k);
         return QApplication::notify(receiver, e);
     }
-    const bool typing = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+    // On the scaled board's stage the focus is the stage: the name box is the focus of the window placed on it.
+    const bool typing = qobject_cast<QLineEdit*>(keyboardFocusWithin(QApplication::focusWidget())) != nullptr;
     if (route_.route(*k, !typing && KeyRoute::gameKey(k->key(), k->modifiers())) == KeyRoute::Way::ThroughReader)
         return QApplication::notify(receiver, e);
     // The bridge asks the reader only about keys from the window system: a copy goes on as the

@@ -25,6 +25,20 @@ double scaleToFill(QSizeF room)
     return std::min(room.width() / double(layout::kBoardWidth), room.height() / double(layout::kBoardHeight));
 }
 
+QWidget* keyboardFocusWithin(QWidget* focus)
+{
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        const auto* view = qobject_cast<QGraphicsView*>(w);
+        if (!view || !view->scene())
+            continue;
+        if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem());
+            proxy && proxy->widget())
+            return proxy->widget()->focusWidget() ? proxy->widget()->focusWidget() : proxy->widget();
+        break;
+    }
+    return focus;
+}
+
 Stage::Stage(const Art& pictures) : QGraphicsView(static_cast<QWidget*>(nullptr))
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -152,11 +166,8 @@ bool Stage::event(QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-            if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(scene()->focusItem());
-                proxy && proxy->widget()) {
-                QWidget* window = proxy->widget();
-                QWidget* focused = window->focusWidget();
-                QCoreApplication::sendEvent(focused ? focused : window, e);
+            if (QWidget* placed = keyboardFocusWithin(this); placed != this) {
+                QCoreApplication::sendEvent(placed, e);
                 return true;
             }
         }

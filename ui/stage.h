@@ -15,6 +15,11 @@ namespace ui {
 // Screen pixels per board pixel for the board shown uniformly scaled in `room`: min(W / 800, H / 600).
 double scaleToFill(QSizeF room);
 
+// The widget the keys reach from `focus` (the application's focus widget): itself, or inside a
+// graphics view such as the stage, the focused widget of the window placed on it that has the
+// scene's focus (the name box of the board on the stage, say). Null stays null.
+QWidget* keyboardFocusWithin(QWidget* focus);
+
 // A borderless window that covers one screen and shows the windows of the game inside it: the
 // board's 800 x 600 pixels scaled uniformly by min(W / 800, H / 600), centred, with black bars
 // where the board does not reach. Every window placed on the stage keeps its own widgets, places
