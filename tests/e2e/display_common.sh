@@ -194,6 +194,18 @@ start_program() {
   exit 1
 }
 
+# said PATTERN: "said" once the program's log has a line matching PATTERN (20 s at most: on the
+# scaled board the window shows with the splash, before the display's choice has said anything),
+# else "silent: " and the log.
+said() {
+  local i
+  for i in $(seq 200); do
+    grep -q -e "$1" "$work/program.log" && { echo said; return; }
+    sleep 0.1
+  done
+  echo "silent: $(cat "$work/program.log")"
+}
+
 # stop_program SIGNAL: sends it and waits for the end (10 s at most), into exit_status.
 exit_status=''
 stop_program() {

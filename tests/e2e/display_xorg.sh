@@ -98,10 +98,8 @@ check "watcher gone" 0 "$(wait_no_watcher)"
 mv "$work/run/tessala-display-guard" "$work/guard.away"
 randr_watch_start
 start_program
-sleep 1
+check "the program says why it does not switch" said "$(said "scaled to the screen.*watcher did not start")"
 check "screen while the board is up, no watcher" 1024x768 "$(screen_size)"
-grep -q "scaled to the screen.*watcher did not start" "$work/program.log" && r=said || r=silent
-check "the program says why it does not switch" said "$r"
 stop_program KILL
 check "RandR changes without the watcher" 0 "$(randr_changes)"
 check_layout "after kill -9 without the watcher"

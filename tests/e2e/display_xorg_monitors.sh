@@ -78,9 +78,7 @@ run_untouched() {
   xtry xdotool mousemove $((m[2] + 100)) $((m[3] + 100))
   randr_watch_start
   start_program
-  sleep 1
-  grep -q "scaled to the screen.*$reason" "$work/program.log" && r=said || r="silent: $(cat "$work/program.log")"
-  check "$name: the program says why it leaves the display as it is" said "$r"
+  check "$name: the program says why it leaves the display as it is" said "$(said "scaled to the screen.*$reason")"
   check "$name: the screen while the board is up" "$screen" "$(screen_size)"
   check "$name: no watcher runs" 0 "$(watcher_count)"
 
